@@ -1,0 +1,55 @@
+# Front door. `make play` and `make test` do all the set-up on a fresh Debian machine.
+GAME ?= Selv_fun
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 15
+CMAKE_GEN := -G Ninja
+
+.PHONY: all deps build sample play test test-unit test-asan test-tsan test-fuzz bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake --build build -j $(JOBS)
+
+# Writes the sample game folders build/sample/Selv_fun and build/sample/Selvanor.
+sample: build
+	@if [ -x build/bin/krsample ]; then build/bin/krsample build/sample; else mkdir -p build/sample/Selv_fun build/sample/Selvanor; fi
+
+play: sample
+	cd build/sample/$(GAME) && ../../bin/$(GAME)
+
+test: deps test-unit test-asan test-tsan test-fuzz
+
+test-unit: build
+	ctest --test-dir build --output-on-failure -j $(JOBS) --timeout 300
+
+# AddressSanitizer + UndefinedBehaviorSanitizer build of every test.
+test-asan: deps
+	@cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKRS_SANITIZE=address -DKRS_BENCH=OFF > /dev/null
+	@cmake --build build-asan -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir build-asan --output-on-failure -j $(JOBS) --timeout 600
+
+# ThreadSanitizer build of the tests labelled "threads".
+test-tsan: deps
+	@cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKRS_SANITIZE=thread -DKRS_BENCH=OFF > /dev/null
+	@cmake --build build-tsan -j $(JOBS)
+	@if [ -n "$$(ls build-tsan/tests 2>/dev/null)" ]; then \
+	  ctest --test-dir build-tsan --output-on-failure -j $(JOBS) -L threads --timeout 600; \
+	else echo "test-tsan: no threaded tests yet"; fi
+
+# Every libFuzzer target, briefly, under ASan and UBSan (clang).
+test-fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRS_FUZZ=ON -DKRS_BENCH=OFF > /dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@scripts/run-fuzzers build-fuzz/fuzz $(FUZZ_SECONDS)
+
+bench: build
+	@scripts/run-benchmarks build/bench
+
+clean:
+	rm -rf build build-asan build-tsan build-fuzz
