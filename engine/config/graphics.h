@@ -1,0 +1,11 @@
+// Limits of the picture code that the file formats leave open.
+#pragma once
+#include <cstdint>
+
+namespace krs::gfxcfg {
+// Largest picture side accepted from a file: far beyond any screen the games use,
+// small enough that width * height * 4 stays well inside memory.
+inline constexpr int32_t kMaxPictureSide = 8192;
+// Wipe maps cover the screen; anything larger is refused.
+inline constexpr int32_t kMaxWipeMapSide = 4096;
+}  // namespace krs::gfxcfg
