@@ -7,10 +7,12 @@
 
 #include "engine/config/game_variant.h"
 #include "engine/framework/SystemObject.h"
+#include "platform/ui/events.h"
 
-// Window message parameters as the task tree receives them (client coordinates).
-using KRWPARAM = uint32_t;
-using KRLPARAM = int32_t;
+// Window message and parameters as the task tree receives them (client coordinates).
+using KRMSG = platform::ui::MsgKind;
+using KRWPARAM = uintptr_t;
+using KRLPARAM = intptr_t;
 
 struct KREVENT {
     int32_t nSender;  // the sender's index in its parent (a screen: its task id)
@@ -81,8 +83,8 @@ public:
     void SendEvent(int32_t nCode, int32_t nParam1, int32_t nParam2);
     // Puts an event into this task's own ring; dropped when the ring is full.
     void PostEvent(KREVENT event);
-    void DispatchKey(uint32_t message, KRWPARAM wParam, KRLPARAM lParam);
-    void DispatchMouse(uint32_t message, KRWPARAM wParam, KRLPARAM lParam);
+    void DispatchKey(KRMSG message, KRWPARAM wParam, KRLPARAM lParam);
+    void DispatchMouse(KRMSG message, KRWPARAM wParam, KRLPARAM lParam);
     bool IsInside(int px, int py) const;
 
     int32_t m_nIndex = 0;
@@ -109,8 +111,8 @@ public:
     void OnStart() override;  // clears the child table
 
     void Run();
-    void DispatchKey(uint32_t message, KRWPARAM wParam, KRLPARAM lParam);
-    void DispatchMouse(uint32_t message, KRWPARAM wParam, KRLPARAM lParam);
+    void DispatchKey(KRMSG message, KRWPARAM wParam, KRLPARAM lParam);
+    void DispatchMouse(KRMSG message, KRWPARAM wParam, KRLPARAM lParam);
     void AddTask(CKRTask* lpChild, int32_t nIndex, int32_t nX, int32_t nY);
     void RemoveTask(int32_t nIndex);
 
@@ -128,8 +130,8 @@ public:
     // this the tree is shut down: Run, event delivery and SetTask do nothing more.
     void Exit();
     void Run();
-    void DispatchKey(uint32_t message, KRWPARAM wParam, KRLPARAM lParam);
-    void DispatchMouse(uint32_t message, KRWPARAM wParam, KRLPARAM lParam);
+    void DispatchKey(KRMSG message, KRWPARAM wParam, KRLPARAM lParam);
+    void DispatchMouse(KRMSG message, KRWPARAM wParam, KRLPARAM lParam);
     bool IsExited() const { return m_bExited != 0; }
 
     CKRTaskGroup* m_lpTask = nullptr;
