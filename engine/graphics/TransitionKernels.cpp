@@ -1,0 +1,229 @@
+#include "engine/graphics/TransitionKernels.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define KRS_TRANSITION_SSE2 1
+#endif
+
+namespace transition {
+
+namespace {
+
+constexpr uint8_t kWeights8[] = {60, 112, 156, 192, 220, 240, 252};
+constexpr uint8_t kWeights16[] = {31, 60, 87, 112, 135, 156, 175, 192, 207, 220, 231, 240, 247, 252, 255};
+constexpr uint8_t kWeights32[] = {16,  31,  46,  60,  74,  87,  100, 112, 124, 135, 146,
+                                  156, 166, 175, 184, 192, 200, 207, 214, 220, 226, 231,
+                                  236, 240, 244, 247, 250, 252, 253, 254, 255};
+static_assert(sizeof(kWeights8) == 7 && sizeof(kWeights16) == 15 && sizeof(kWeights32) == 31);
+
+constexpr uint32_t kByte3 = 0xFF000000u;
+
+// (a * wa + b * wb) >> 8 per colour byte, wa + wb = 256; byte 3 from `keep`.
+inline uint32_t MixPixel(uint32_t a, uint32_t b, uint32_t wa, uint32_t wb, uint32_t keep) {
+    uint32_t rb = (((a & 0x00FF00FFu) * wa + (b & 0x00FF00FFu) * wb) >> 8) & 0x00FF00FFu;
+    uint32_t g = (((a & 0x0000FF00u) * wa + (b & 0x0000FF00u) * wb) >> 8) & 0x0000FF00u;
+    return (keep & kByte3) | rb | g;
+}
+
+inline uint8_t FadeChannel(int f, int b, int d) {
+    if (f > b) return uint8_t(b >= f - d ? b : f - d);
+    if (f < b) return uint8_t(b <= f + d ? b : f + d);
+    return uint8_t(f);
+}
+
+inline uint32_t FadePixel(uint32_t f, uint32_t b, int d) {
+    uint32_t out = f & kByte3;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= uint32_t(FadeChannel(int((f >> shift) & 0xFF), int((b >> shift) & 0xFF), d)) << shift;
+    return out;
+}
+
+#if KRS_TRANSITION_SSE2
+// Two pixels' worth of 16-bit lanes: (a * wa + b * wb) >> 8, packed back with the
+// other pair.
+inline __m128i Mix16(__m128i a16, __m128i b16, __m128i wa, __m128i wb) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a16, wa), _mm_mullo_epi16(b16, wb)), 8);
+}
+#endif
+
+}  // namespace
+
+const uint8_t* CrossFadeWeights(int steps) {
+    switch (steps) {
+    case 8: return kWeights8;
+    case 16: return kWeights16;
+    case 32: return kWeights32;
+    default: return nullptr;
+    }
+}
+
+void CrossFade(uint32_t* front, const uint32_t* back, const uint32_t* snap, int stride,
+               const PixelRect& rc, int w) {
+    if (rc.Empty()) return;
+    w = std::clamp(w, 0, 256);
+    const uint32_t wb = uint32_t(w), ws = uint32_t(256 - w);
+    const int width = rc.right - rc.left + 1;
+    for (int y = rc.top; y <= rc.bottom; ++y) {
+        const size_t row = size_t(y) * size_t(stride) + size_t(rc.left);
+        uint32_t* f = front + row;
+        const uint32_t* b = back + row;
+        const uint32_t* s = snap + row;
+        int x = 0;
+#if KRS_TRANSITION_SSE2
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i vwb = _mm_set1_epi16(int16_t(wb));
+        const __m128i vws = _mm_set1_epi16(int16_t(ws));
+        const __m128i byte3 = _mm_set1_epi32(int32_t(kByte3));
+        for (; x + 4 <= width; x += 4) {
+            __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+            __m128i vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+            __m128i vf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + x));
+            __m128i lo = Mix16(_mm_unpacklo_epi8(vb, zero), _mm_unpacklo_epi8(vs, zero), vwb, vws);
+            __m128i hi = Mix16(_mm_unpackhi_epi8(vb, zero), _mm_unpackhi_epi8(vs, zero), vwb, vws);
+            __m128i mixed = _mm_packus_epi16(lo, hi);
+            mixed = _mm_or_si128(_mm_andnot_si128(byte3, mixed), _mm_and_si128(byte3, vf));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(f + x), mixed);
+        }
+#endif
+        for (; x < width; ++x) f[x] = MixPixel(b[x], s[x], wb, ws, f[x]);
+    }
+}
+
+void FadeToward(uint32_t* front, const uint32_t* back, int stride, const PixelRect& rc, int d) {
+    if (rc.Empty()) return;
+    d = std::clamp(d, 0, 255);
+    const int width = rc.right - rc.left + 1;
+    for (int y = rc.top; y <= rc.bottom; ++y) {
+        const size_t row = size_t(y) * size_t(stride) + size_t(rc.left);
+        uint32_t* f = front + row;
+        const uint32_t* b = back + row;
+        int x = 0;
+#if KRS_TRANSITION_SSE2
+        const __m128i vd = _mm_set1_epi8(char(d));
+        const __m128i byte3 = _mm_set1_epi32(int32_t(kByte3));
+        for (; x + 4 <= width; x += 4) {
+            __m128i vf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + x));
+            __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+            // Above b: max(b, f - d), which is b when f is below. Below b: min(b, f + d),
+            // which is b when f is above. Exactly one of the two differs from b.
+            __m128i down = _mm_max_epu8(vb, _mm_subs_epu8(vf, vd));
+            __m128i up = _mm_min_epu8(vb, _mm_adds_epu8(vf, vd));
+            __m128i moved = _mm_adds_epu8(_mm_subs_epu8(down, vb), up);
+            moved = _mm_or_si128(_mm_andnot_si128(byte3, moved), _mm_and_si128(byte3, vf));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(f + x), moved);
+        }
+#endif
+        for (; x < width; ++x) f[x] = FadePixel(f[x], b[x], d);
+    }
+}
+
+void CopyRect(uint32_t* dst, const uint32_t* src, int stride, const PixelRect& rc) {
+    if (rc.Empty()) return;
+    const size_t bytes = size_t(rc.right - rc.left + 1) * sizeof(uint32_t);
+    if (rc.left == 0 && rc.right == stride - 1) {
+        std::memcpy(dst + size_t(rc.top) * size_t(stride), src + size_t(rc.top) * size_t(stride),
+                    bytes * size_t(rc.bottom - rc.top + 1));
+        return;
+    }
+    for (int y = rc.top; y <= rc.bottom; ++y) {
+        const size_t row = size_t(y) * size_t(stride) + size_t(rc.left);
+        std::memcpy(dst + row, src + row, bytes);
+    }
+}
+
+void ShiftCopy(uint32_t* dst, const uint32_t* src, int width, int height, int dx, int dy) {
+    // Destination columns X with 0 <= X + dx < width, rows likewise.
+    const int64_t x0 = std::max<int64_t>(0, -int64_t(dx)), x1 = std::min<int64_t>(width, int64_t(width) - dx);
+    const int64_t y0 = std::max<int64_t>(0, -int64_t(dy)), y1 = std::min<int64_t>(height, int64_t(height) - dy);
+    if (x0 >= x1 || y0 >= y1) return;
+    const size_t bytes = size_t(x1 - x0) * sizeof(uint32_t);
+    for (int64_t y = y0; y < y1; ++y)
+        std::memcpy(dst + size_t(y) * size_t(width) + size_t(x0),
+                    src + size_t(y + dy) * size_t(width) + size_t(x0 + dx), bytes);
+}
+
+int64_t WipeStep(uint32_t* front, const uint32_t* back, const uint32_t* snap,
+                 const uint8_t* map, uint16_t* progress, int stride, const PixelRect& rc,
+                 int32_t level, int fade) {
+    if (rc.Empty()) return 0;
+    fade = std::clamp(fade, 1, 256);
+    int64_t finished = 0;
+    const int width = rc.right - rc.left + 1;
+    for (int y = rc.top; y <= rc.bottom; ++y) {
+        const size_t row = size_t(y) * size_t(stride) + size_t(rc.left);
+        uint32_t* f = front + row;
+        const uint32_t* b = back + row;
+        const uint32_t* s = snap + row;
+        const uint8_t* m = map + row;
+        uint16_t* p = progress + row;
+        int x = 0;
+#if KRS_TRANSITION_SSE2
+        // Levels above 256 start every pixel; the clamp keeps the compare in 16 bits.
+        const __m128i vlevel = _mm_set1_epi16(int16_t(std::clamp<int32_t>(level, 0, 256)));
+        const __m128i vfade = _mm_set1_epi16(int16_t(fade));
+        const __m128i v256 = _mm_set1_epi16(256);
+        const __m128i vdone = _mm_set1_epi16(-1);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i byte3 = _mm_set1_epi32(int32_t(kByte3));
+        for (; x + 8 <= width; x += 8) {
+            __m128i vp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+            __m128i vm = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + x)), zero);
+            __m128i running = _mm_andnot_si128(_mm_cmpeq_epi16(vp, vdone), _mm_cmplt_epi16(vm, vlevel));
+            if (_mm_movemask_epi8(running) == 0) continue;
+            // Unfinished progress stays below 256, so the sum needs no wrap.
+            __m128i np = _mm_add_epi16(vp, vfade);
+            __m128i done = _mm_and_si128(running, _mm_cmpgt_epi16(np, _mm_sub_epi16(v256, _mm_set1_epi16(1))));
+            __m128i blend = _mm_andnot_si128(done, running);
+            __m128i newp = _mm_or_si128(_mm_and_si128(blend, np), _mm_andnot_si128(running, vp));
+            newp = _mm_or_si128(newp, done);  // finished: 0xFFFF
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + x), newp);
+            finished += __builtin_popcount(unsigned(_mm_movemask_epi8(done))) / 2;
+
+            // Per-pixel weights spread over each pixel's four channel lanes.
+            __m128i wlo = _mm_unpacklo_epi16(np, np);  // p0 p0 p1 p1 p2 p2 p3 p3
+            __m128i whi = _mm_unpackhi_epi16(np, np);  // p4 p4 ... p7 p7
+            const __m128i w[4] = {_mm_unpacklo_epi32(wlo, wlo), _mm_unpackhi_epi32(wlo, wlo),
+                                  _mm_unpacklo_epi32(whi, whi), _mm_unpackhi_epi32(whi, whi)};
+            // Pixel masks, 32 bits a pixel, from the 16-bit lane masks.
+            const __m128i dmask[2] = {_mm_unpacklo_epi16(done, done), _mm_unpackhi_epi16(done, done)};
+            const __m128i bmask[2] = {_mm_unpacklo_epi16(blend, blend), _mm_unpackhi_epi16(blend, blend)};
+            for (int half = 0; half < 2; ++half) {
+                const int at = x + half * 4;
+                __m128i vf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + at));
+                __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+                __m128i vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+                __m128i w0 = w[half * 2], w1 = w[half * 2 + 1];
+                __m128i lo = Mix16(_mm_unpacklo_epi8(vb, zero), _mm_unpacklo_epi8(vs, zero), w0,
+                                   _mm_sub_epi16(v256, w0));
+                __m128i hi = Mix16(_mm_unpackhi_epi8(vb, zero), _mm_unpackhi_epi8(vs, zero), w1,
+                                   _mm_sub_epi16(v256, w1));
+                __m128i mixed = _mm_packus_epi16(lo, hi);
+                mixed = _mm_or_si128(_mm_andnot_si128(byte3, mixed), _mm_and_si128(byte3, vf));
+                __m128i out = _mm_or_si128(_mm_and_si128(dmask[half], vb), _mm_and_si128(bmask[half], mixed));
+                __m128i keep = _mm_andnot_si128(_mm_or_si128(dmask[half], bmask[half]), vf);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(f + at), _mm_or_si128(out, keep));
+            }
+        }
+#endif
+        for (; x < width; ++x) {
+            if (p[x] == 0xFFFF || int32_t(m[x]) >= level) continue;
+            uint32_t np = uint32_t(p[x]) + uint32_t(fade);
+            if (np >= 256) {
+                f[x] = b[x];
+                p[x] = 0xFFFF;
+                ++finished;
+            } else {
+                p[x] = uint16_t(np);
+                // s + (((b - s) * p) >> 8) with an arithmetic shift equals
+                // (b * p + s * (256 - p)) >> 8, which stays unsigned.
+                f[x] = MixPixel(b[x], s[x], np, 256 - np, f[x]);
+            }
+        }
+    }
+    return finished;
+}
+
+}  // namespace transition
