@@ -40,9 +40,10 @@ public:
     CAudioManager(const CAudioManager&) = delete;
     CAudioManager& operator=(const CAudioManager&) = delete;
 
-    // Binds the next unbound voice archive reader ("Voice", then "Voice2" in the
-    // extended edition) to the archive of that base name; 1 or 0.
-    int SetArchive(const char* lpszName);
+    // Binds voice archive reader `index` (0 "Voice", 1 "Voice2", the extended
+    // edition only) to "<name>.arc"; 1 on success.
+    int SetArchive(int nIndex, const char* lpszName);
+    CFileCtrlArc* GetArchive(int nIndex);
 
     // Life cycle. The window handle is opaque here; it is only kept.
     int Init(void* hWnd);
