@@ -217,7 +217,7 @@ public:
     using DepthQuery = std::function<int()>;
     static void SetDesktopDepthQuery(DepthQuery query);
 
-    // CRC-32 (polynomial 0x04C11DB7, MSB first, init all ones, complemented); 0 for len <= 0.
+    // The CRC-32 of the compressed-block codec; 0 for len <= 0.
     uint32_t CalcCrc32(const void* data, int len) const;
 
     // System file and save slots.
@@ -271,7 +271,6 @@ public:
 
     // ---- data ----
     std::unique_ptr<CFileCtrlArc> m_lpArchive[2];  // "System", "System2", searched in that order
-    uint32_t m_dwCrcTable[256];
     char m_szStartDir[260];
     KRWINDOW m_hWnd;
     KRINSTANCE m_hInstance;
