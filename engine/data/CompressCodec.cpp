@@ -1,0 +1,114 @@
+#include "engine/data/CompressCodec.h"
+
+#include <zlib.h>
+
+#include <array>
+#include <bit>
+#include <climits>
+#include <cstring>
+
+#include "engine/config/codec.h"
+
+static_assert(std::endian::native == std::endian::little, "blocks are stored little-endian");
+
+namespace {
+
+// Eight tables so the CRC takes eight bytes per step; table 0 is the classic one.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr CrcTables MakeCrcTables() {
+    CrcTables t{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n << 24;
+        for (int k = 0; k < 8; ++k) c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : c << 1;
+        t[0][n] = c;
+    }
+    for (size_t k = 1; k < t.size(); ++k)
+        for (uint32_t n = 0; n < 256; ++n) t[k][n] = (t[k - 1][n] << 8) ^ t[0][t[k - 1][n] >> 24];
+    return t;
+}
+
+constexpr CrcTables kCrc = MakeCrcTables();
+
+inline uint32_t LoadBig32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+}  // namespace
+
+uint32_t CCompressCodec::CalcCrc32(const void* pBuffer, long nLength) {
+    if (nLength <= 0 || !pBuffer) return 0;
+    const uint8_t* p = static_cast<const uint8_t*>(pBuffer);
+    size_t n = static_cast<size_t>(nLength);
+    uint32_t crc = 0xFFFFFFFFu;
+    while (n >= 8) {
+        crc ^= LoadBig32(p);
+        crc = kCrc[7][crc >> 24] ^ kCrc[6][(crc >> 16) & 0xFF] ^ kCrc[5][(crc >> 8) & 0xFF] ^ kCrc[4][crc & 0xFF] ^
+              kCrc[3][p[4]] ^ kCrc[2][p[5]] ^ kCrc[1][p[6]] ^ kCrc[0][p[7]];
+        p += 8;
+        n -= 8;
+    }
+    while (n--) crc = (crc << 8) ^ kCrc[0][(crc >> 24) ^ *p++];
+    return ~crc;
+}
+
+int CCompressCodec::Compress(const void* pSource, long nSourceLength, void* pDest, long nCapacity) {
+    if (nSourceLength <= 0 || !pSource || !pDest) return -1;
+    // The stream goes behind the CRC: only the room left there is offered to zlib.
+    if (nCapacity <= HEADER_SIZE || nSourceLength > long(UINT_MAX)) return -1;
+    long room = nCapacity - HEADER_SIZE;
+    if (room > long(INT_MAX) - HEADER_SIZE) room = long(INT_MAX) - HEADER_SIZE;
+
+    z_stream zs{};
+    if (deflateInit(&zs, krs::codec::kCompressLevel) != Z_OK) return -1;
+    zs.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(pSource));
+    zs.avail_in = static_cast<uInt>(nSourceLength);
+    uint8_t* out = static_cast<uint8_t*>(pDest);
+    zs.next_out = out + HEADER_SIZE;
+    zs.avail_out = static_cast<uInt>(room);
+    int rc = deflate(&zs, Z_FINISH);
+    long produced = static_cast<long>(zs.total_out);
+    deflateEnd(&zs);
+    if (rc != Z_STREAM_END) return -1;
+
+    uint32_t crc = CalcCrc32(out + HEADER_SIZE, produced);
+    std::memcpy(out, &crc, sizeof crc);
+    return static_cast<int>(produced + HEADER_SIZE);
+}
+
+int CCompressCodec::Uncompress(const void* pBlock, long nBlockLength, void* pDest, long nCapacity) {
+    if (nBlockLength <= 0 || !pBlock || !pDest) return -1;
+    if (nBlockLength < HEADER_SIZE || nBlockLength - HEADER_SIZE > long(UINT_MAX) || nCapacity < 0) return -1;
+    const uint8_t* in = static_cast<const uint8_t*>(pBlock);
+    uint32_t stored;
+    std::memcpy(&stored, in, sizeof stored);
+    if (CalcCrc32(in + HEADER_SIZE, nBlockLength - HEADER_SIZE) != stored) return -1;
+
+    // The count produced must fit the result.
+    if (nCapacity > long(INT_MAX)) nCapacity = INT_MAX;
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return -1;
+    zs.next_in = const_cast<Bytef*>(in + HEADER_SIZE);
+    zs.avail_in = static_cast<uInt>(nBlockLength - HEADER_SIZE);
+    zs.next_out = static_cast<Bytef*>(pDest);
+    zs.avail_out = static_cast<uInt>(nCapacity);
+    int rc = inflate(&zs, Z_NO_FLUSH);
+    long produced = static_cast<long>(zs.total_out);
+    inflateEnd(&zs);
+    return rc == Z_STREAM_END ? static_cast<int>(produced) : -1;
+}
+
+void CCompressCodec::Scramble(void* pBuffer, long nLength) {
+    if (!pBuffer || nLength < 4) return;
+    uint8_t* p = static_cast<uint8_t*>(pBuffer);
+    const long words = nLength / 4;
+    uint32_t key = krs::codec::kScrambleWord;
+    for (long i = 0; i < words; ++i, p += 4) {
+        key = std::rotl(key, 3);
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        w ^= key;
+        std::memcpy(p, &w, 4);
+        key += krs::codec::kScrambleWord;
+    }
+}
