@@ -14,7 +14,9 @@ public:
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;
 
-    // True when this process now holds the lock; false when another holds it.
+    // True when this process now holds the lock (or already did); false when another
+    // process holds it. When the system gives no socket at all, nothing can guard the
+    // game: it returns true without holding anything (Held() stays false).
     bool Acquire(const std::string& name = "KRSYSTEM");
     void Release();
     bool Held() const { return m_fd >= 0; }

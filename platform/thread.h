@@ -32,4 +32,7 @@ private:
     bool m_interrupted = false;
 };
 
+// Names the calling thread for debuggers and `top -H` (first 15 bytes kept).
+void SetCurrentThreadName(const char* name);
+
 }  // namespace platform

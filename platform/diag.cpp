@@ -1,0 +1,76 @@
+#include "platform/diag.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+namespace platform {
+namespace {
+
+std::mutex g_mutex;
+WarningSink g_sink;
+std::string g_caption;
+
+// Length of `text` without a two-byte character that the cut left half of.
+size_t WholeCharacters(const char* text, size_t len) {
+    size_t i = 0;
+    while (i < len) {
+        size_t n = IsLeadByte(static_cast<unsigned char>(text[i])) ? 2 : 1;
+        if (i + n > len) break;
+        i += n;
+    }
+    return i;
+}
+
+}  // namespace
+
+void TraceLog(const char*, const char*, ...) {}
+
+void ShowWarning(const char* format, ...) {
+    char buf[1024];
+    buf[0] = '\0';
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        int n = vsnprintf(buf, sizeof buf, format, args);
+        va_end(args);
+        if (n < 0) buf[0] = '\0';
+    }
+    size_t len = std::char_traits<char>::length(buf);
+    if (len == sizeof buf - 1) len = WholeCharacters(buf, len);  // cut: drop a split character
+    std::string text(buf, len);
+
+    WarningSink sink;
+    std::string caption;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        sink = g_sink;
+        caption = g_caption;
+    }
+    // Called outside the lock: the box runs its own loop and may warn again.
+    if (sink) {
+        sink(caption, text);
+        return;
+    }
+    std::string line = caption.empty() ? ToUtf8(text, CodePage::CP936)
+                                       : ToUtf8(caption, CodePage::CP936) + ": " + ToUtf8(text, CodePage::CP936);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
+
+void SetWarningSink(WarningSink sink) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_sink = std::move(sink);
+}
+
+void SetWarningCaption(const std::string& caption) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_caption = caption;
+}
+
+int FileExists(const char* path) { return path && fs::FileExists(path) ? 1 : 0; }
+
+}  // namespace platform

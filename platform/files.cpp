@@ -1,0 +1,253 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+
+namespace platform::fs {
+namespace {
+
+std::atomic<long long> g_failAfter{-1};
+std::atomic<unsigned> g_tempCounter{0};
+
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool EntryExists(const std::string& native) {
+    struct stat st;
+    return lstat(native.c_str(), &st) == 0;
+}
+
+// The name in `dir` that equals `name` ignoring case; the smallest one when
+// several do, so the choice does not depend on directory order.
+bool FindIgnoringCase(const std::string& dir, std::string_view name, std::string& found) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return false;
+    bool any = false;
+    while (dirent* e = readdir(d)) {
+        std::string_view entry(e->d_name);
+        if (SameIgnoringAsciiCase(entry, name) && (!any || entry < found)) {
+            found.assign(entry);
+            any = true;
+        }
+    }
+    closedir(d);
+    return any;
+}
+
+bool StatMapped(std::string_view path, CodePage cp, struct stat& st) {
+    std::string native = MapPath(path, cp);
+    return !native.empty() && stat(native.c_str(), &st) == 0;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size, long long failAfter) {
+    size_t done = 0;
+    while (done < size) {
+        size_t chunk = size - done;
+        if (failAfter >= 0) {
+            if (static_cast<unsigned long long>(failAfter) <= done) {
+                errno = ENOSPC;
+                return false;
+            }
+            chunk = std::min<size_t>(chunk, static_cast<size_t>(failAfter) - done);
+        }
+        ssize_t n = write(fd, data + done, chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    if (failAfter >= 0) {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;
+}
+
+void SyncDirectory(const std::string& dir) {
+    int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+}  // namespace
+
+std::string MapPath(std::string_view path, CodePage cp) {
+    // Convert first: in both code pages a trail byte may be 0x5C, which is not a separator.
+    std::string utf8 = ToUtf8(path, cp);
+    for (char& c : utf8)
+        if (c == '\\') c = '/';
+    if (utf8.empty() || EntryExists(utf8)) return utf8;
+
+    std::string out;
+    if (utf8[0] == '/') out = "/";
+    bool resolving = true;
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        size_t end = utf8.find('/', pos);
+        if (end == std::string::npos) end = utf8.size();
+        std::string_view comp(utf8.data() + pos, end - pos);
+        pos = end + 1;
+        if (comp.empty()) continue;
+        if (!out.empty() && out.back() != '/') out += '/';
+        if (comp == "." || comp == ".." || !resolving) {
+            out.append(comp);
+            continue;
+        }
+        std::string candidate = out + std::string(comp);
+        if (EntryExists(candidate)) {
+            out = std::move(candidate);
+            continue;
+        }
+        std::string found;
+        if (FindIgnoringCase(out, comp, found)) {
+            out += found;
+        } else {
+            out.append(comp);
+            resolving = false;  // nothing below a missing folder can exist
+        }
+    }
+    if (utf8.back() == '/' && (out.empty() || out.back() != '/')) out += '/';
+    return out;
+}
+
+FILE* OpenFile(std::string_view path, const char* mode, CodePage cp) {
+    std::string native = MapPath(path, cp);
+    if (native.empty() || !mode) return nullptr;
+    return fopen(native.c_str(), mode);
+}
+
+bool FileExists(std::string_view path, CodePage cp) {
+    struct stat st;
+    return StatMapped(path, cp, st) && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(std::string_view path, CodePage cp) {
+    struct stat st;
+    return StatMapped(path, cp, st) && S_ISDIR(st.st_mode);
+}
+
+bool CreateDirectory(std::string_view path, CodePage cp) {
+    std::string native = MapPath(path, cp);
+    if (native.empty()) return false;
+    if (mkdir(native.c_str(), 0777) == 0) return true;
+    struct stat st;
+    return errno == EEXIST && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ClearReadOnly(std::string_view path, CodePage cp) {
+    std::string native = MapPath(path, cp);
+    struct stat st;
+    if (native.empty() || stat(native.c_str(), &st) != 0) return false;
+    if (st.st_mode & S_IWUSR) return true;
+    return chmod(native.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool RemoveFile(std::string_view path, CodePage cp) {
+    std::string native = MapPath(path, cp);
+    return !native.empty() && unlink(native.c_str()) == 0;
+}
+
+bool RenameFile(std::string_view from, std::string_view to, CodePage cp) {
+    std::string src = MapPath(from, cp);
+    std::string dst = MapPath(to, cp);
+    return !src.empty() && !dst.empty() && rename(src.c_str(), dst.c_str()) == 0;
+}
+
+bool AtomicWriteFile(std::string_view path, const void* data, size_t size, CodePage cp) {
+    long long failAfter = g_failAfter.exchange(-1);
+    if (!data && size > 0) return false;
+    std::string target = MapPath(path, cp);
+    size_t slash = target.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (base.empty()) return false;
+
+    struct stat old;
+    bool hadOld = stat(target.c_str(), &old) == 0;
+    if (hadOld && S_ISDIR(old.st_mode)) return false;
+
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = dir + "." + base + ".tmp" + std::to_string(getpid()) + "." + std::to_string(g_tempCounter++);
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+
+    bool ok = true;
+    if (hadOld) fchmod(fd, old.st_mode & 07777);  // the new file keeps the old one's permissions
+    ok = WriteAll(fd, static_cast<const uint8_t*>(data), size, failAfter) && fsync(fd) == 0;
+    if (close(fd) != 0) ok = false;
+    if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) {
+        int saved = errno;
+        unlink(temp.c_str());
+        errno = saved;
+        return false;
+    }
+    SyncDirectory(dir);
+    return true;
+}
+
+bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out, CodePage cp) {
+    out.clear();
+    std::string native = MapPath(path, cp);
+    if (native.empty()) return false;
+    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+    uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            out.clear();
+            return false;
+        }
+        if (n == 0) break;
+        out.insert(out.end(), buf, buf + n);
+    }
+    close(fd);
+    return true;
+}
+
+std::string GetCurrentDirectory() {
+    std::string buf(PATH_MAX, '\0');
+    for (;;) {
+        if (getcwd(buf.data(), buf.size())) {
+            buf.resize(std::char_traits<char>::length(buf.data()));
+            return buf;
+        }
+        if (errno != ERANGE) return std::string();
+        buf.resize(buf.size() * 2);
+    }
+}
+
+bool SetCurrentDirectory(std::string_view nativePath) { return chdir(std::string(nativePath).c_str()) == 0; }
+
+void InjectWriteFailureAfter(long long bytes) { g_failAfter.store(bytes < 0 ? -1 : bytes); }
+
+}  // namespace platform::fs
