@@ -54,8 +54,15 @@ function(krs_test name)
   target_compile_options(${name} PRIVATE ${KRS_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "KRS_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  # gtest_discover_tests splits list-valued PROPERTIES into separate words (and an empty
+  # LABELS swallows the next name), so the environment comes through env(1) instead.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "/usr/bin/env;KRS_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+  set(props "")
+  if(ARG_LABELS)
+    set(props PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${props})
 endfunction()
 
 # krs_fuzzer(NAME SOURCES ... LIBS ...): a libFuzzer target (only in the fuzz build).
