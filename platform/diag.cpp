@@ -32,15 +32,17 @@ void TraceLog(const char*, const char*, ...) {}
 void ShowWarning(const char* format, ...) {
     char buf[1024];
     buf[0] = '\0';
+    bool cut = false;
     if (format) {
         va_list args;
         va_start(args, format);
         int n = vsnprintf(buf, sizeof buf, format, args);
         va_end(args);
         if (n < 0) buf[0] = '\0';
+        cut = n >= static_cast<int>(sizeof buf);
     }
     size_t len = std::char_traits<char>::length(buf);
-    if (len == sizeof buf - 1) len = WholeCharacters(buf, len);  // cut: drop a split character
+    if (cut) len = WholeCharacters(buf, len);  // no half character at the cut
     std::string text(buf, len);
 
     WarningSink sink;

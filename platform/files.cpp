@@ -126,6 +126,14 @@ std::string MapPath(std::string_view path, CodePage cp) {
     return out;
 }
 
+std::string ToEnginePath(std::string_view nativePath, CodePage cp) {
+    // Separators first: in code-page bytes a trail byte may be 0x5C.
+    std::string utf8(nativePath);
+    for (char& c : utf8)
+        if (c == '/') c = '\\';
+    return FromUtf8(utf8, cp);
+}
+
 FILE* OpenFile(std::string_view path, const char* mode, CodePage cp) {
     std::string native = MapPath(path, cp);
     if (native.empty() || !mode) return nullptr;

@@ -18,6 +18,11 @@ namespace platform::fs {
 // The native (UTF-8) path for an engine path.
 std::string MapPath(std::string_view path, CodePage cp = CodePage::CP936);
 
+// The reverse: a native (UTF-8) path as an engine path, in code-page bytes with
+// backslashes, for code that keeps a path (the start directory) and later opens
+// through MapPath. Characters the code page lacks become '?'.
+std::string ToEnginePath(std::string_view nativePath, CodePage cp = CodePage::CP936);
+
 // fopen on the mapped path.
 FILE* OpenFile(std::string_view path, const char* mode, CodePage cp = CodePage::CP936);
 

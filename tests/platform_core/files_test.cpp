@@ -55,6 +55,14 @@ TEST_F(PathMapping, ResolvesAbsolutePathsGivenInLowerCase) {
     EXPECT_EQ(fs::MapPath(engine + "\\SYSTEM.ARC"), (m_dir / "system.arc").string());
 }
 
+TEST_F(PathMapping, StartDirectoryKeptAsEnginePathFindsItsWayBack) {
+    std::string native = (m_dir / "乗物").string();
+    std::string engine = platform::ToLower(fs::ToEnginePath(native));
+    EXPECT_EQ(engine.find('/'), std::string::npos);
+    EXPECT_NE(engine.find("\x81\x5C\xCE\xEF"), std::string::npos);  // CP936 bytes, trail 0x5C intact
+    EXPECT_EQ(fs::MapPath(engine + "\\Missing.sav"), native + "/Missing.sav");
+}
+
 TEST_F(TempDirTest, FolderCreatedOnceThenReachedInAnyCase) {
     ASSERT_TRUE(fs::CreateDirectory("Save2"));
     EXPECT_TRUE(fs::CreateDirectory("SAVE2"));  // existing folder is fine, and no twin appears
