@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "archive_fixture.h"
+#include "engine/data/FileCtrlArc.h"
+
+namespace {
+
+class Krdata : public TempFolderTest {
+protected:
+    // Runs krdata with the arguments (already quoted); returns its exit code and
+    // keeps its standard output and error.
+    int Run(const std::string& args) {
+        const std::string cmd = std::string("'") + KRDATA_PROGRAM + "' " + args + " >out.txt 2>err.txt";
+        const int status = std::system(cmd.c_str());
+        m_out = Slurp("out.txt");
+        m_err = Slurp("err.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    static std::string Slurp(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    void MakeInput() {
+        std::filesystem::create_directories(m_dir + "/in/sub");
+        WriteFile("in/Readme.TXT", Bytes("hello"));
+        WriteFile("in/bg01.cgf", std::vector<uint8_t>(300, 7));
+        WriteFile("in/empty", {});
+        WriteFile("in/sub/ignored", Bytes("x"));  // only the folder's own files
+    }
+    std::string m_out, m_err;
+};
+
+TEST_F(Krdata, PackListExtractRoundTrip) {
+    MakeInput();
+    ASSERT_EQ(Run("pack in Graphic.arc"), 0) << m_err;
+    ASSERT_EQ(Run("list Graphic.arc"), 0) << m_err;
+    EXPECT_EQ(m_out, "bg01.cgf 300\nempty 0\nreadme.txt 5\n");
+    EXPECT_EQ(m_err, "");
+
+    // What the games will see: the engine finds the lower-cased names.
+    CFileCtrlArc arc;
+    ASSERT_EQ(arc.SetArchive("graphic"), 1);
+    EXPECT_EQ(arc.Open("README.TXT", CFileCtrl::MODE_READ), 1);
+
+    ASSERT_EQ(Run("extract Graphic.arc README.txt got.txt"), 0) << m_err;
+    EXPECT_EQ(Slurp("got.txt"), "hello");
+    ASSERT_EQ(Run("extract Graphic.arc empty got.bin"), 0) << m_err;
+    EXPECT_EQ(Slurp("got.bin"), "");
+    // A path elsewhere, and a relative output next to it.
+    std::filesystem::create_directory(m_dir + "/work");
+    ASSERT_EQ(platform::fs::SetCurrentDirectory(m_dir + "/work"), true);
+    ASSERT_EQ(Run("extract ../Graphic.arc bg01.cgf bg.cgf"), 0) << m_err;
+    EXPECT_EQ(Slurp("bg.cgf"), std::string(300, '\7'));
+}
+
+TEST_F(Krdata, RefusalsGoToStandardErrorWithNonZeroExit) {
+    MakeInput();
+    ASSERT_EQ(Run("pack in Graphic.arc"), 0) << m_err;
+    WriteFile("Fake.arc", Bytes("nothing here"));
+    const std::string longName(24, 'n');
+    std::filesystem::create_directory(m_dir + "/long");
+    WriteFile("long/" + longName, Bytes("x"));
+    std::filesystem::create_directory(m_dir + "/clash");
+    WriteFile("clash/A.txt", Bytes("1"));
+    WriteFile("clash/a.TXT", Bytes("2"));
+    const char* cases[] = {
+        "",
+        "unknown",
+        "list",
+        "list Missing.arc",
+        "list Fake.arc",
+        "list Graphic.bin",
+        "list Toolongname.arc",
+        "extract Graphic.arc nothing.txt out.bin",
+        "extract Graphic.arc readme.txt /nonexistent-dir/out.bin",
+        "pack missing-dir x.arc",
+        "pack long x.arc",
+        "pack clash x.arc",
+    };
+    for (const char* args : cases) {
+        SCOPED_TRACE(args);
+        EXPECT_NE(Run(args), 0);
+        EXPECT_FALSE(m_err.empty());
+        EXPECT_EQ(m_out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/x.arc"));
+}
+
+}  // namespace
