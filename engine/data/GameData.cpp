@@ -336,16 +336,17 @@ int CGameData::SaveSaveSlot(long n) {
              static_cast<long>(t.minute));
 
     const SaveFiles files = CurrentSaveFiles();
+    // The path is lower-cased; the folder keeps the name start-up gave it, and the
+    // file layer finds it under either form.
     std::string path = SlotPath(n);
     platform::LowerInPlace(path);
-    std::string folder = platform::ToLower(files.folder);
     m_SaveHeader.dwMagic = KR_SAVE_MAGIC;
     if (krs::CurrentGame() == krs::Game::Main) {
         MAINPLAYDATA packed;
         PackMainPlay(m_Play, packed);
-        return WriteRecordFile(*this, path, folder.c_str(), m_SaveHeader, &packed, sizeof(packed));
+        return WriteRecordFile(*this, path, files.folder, m_SaveHeader, &packed, sizeof(packed));
     }
-    return WriteRecordFile(*this, path, folder.c_str(), m_SaveHeader, &m_Play, sizeof(m_Play));
+    return WriteRecordFile(*this, path, files.folder, m_SaveHeader, &m_Play, sizeof(m_Play));
 }
 
 int CGameData::PeekSaveSlot(long n, char* lpTitle, char* lpDate) {

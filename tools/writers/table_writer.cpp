@@ -1,0 +1,37 @@
+#include "tools/writers/table_writer.h"
+
+#include "tools/writers/compress_writer.h"
+#include "tools/writers/system_writer.h"
+
+namespace krw {
+
+namespace {
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+}  // namespace
+
+std::vector<uint8_t> BuildTableRaw(const std::vector<uint8_t>& plain, uint32_t plainSize) {
+    std::vector<uint8_t> block = CompressBlock(plain.data(), plain.size(), /*scramble=*/true);
+    TransformBytes(block.data(), block.size());
+    std::vector<uint8_t> out;
+    out.reserve(12 + block.size());
+    PutU32(out, 0x1A4C4254);  // "TBL\x1a"
+    PutU32(out, static_cast<uint32_t>(block.size()));
+    PutU32(out, plainSize);
+    out.insert(out.end(), block.begin(), block.end());
+    return out;
+}
+
+bool BuildTable(const std::vector<std::string>& names, std::vector<uint8_t>& out) {
+    constexpr size_t kRecord = 24;
+    std::vector<uint8_t> plain(names.size() * kRecord, 0);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i].size() > kRecord - 5 || names[i].find('\0') != std::string::npos) return false;
+        names[i].copy(reinterpret_cast<char*>(plain.data() + i * kRecord), names[i].size());
+    }
+    out = BuildTableRaw(plain, static_cast<uint32_t>(plain.size()));
+    return true;
+}
+
+}  // namespace krw
