@@ -125,6 +125,11 @@ class CKRTaskRoot : public CKRTask {
 public:
     ~CKRTaskRoot() override;
 
+    // Creating the root again (a new run of the tree) undoes an earlier Exit.
+    int Create(int32_t nWidth, int32_t nHeight, int32_t nParam) {
+        m_bExited = 0;
+        return CKRTask::Create(nWidth, nHeight, nParam);
+    }
     void SetTask(CKRTaskGroup* lpTask, int32_t nId);
     // Releases and deletes the current screen, then the root's own OnRelease. After
     // this the tree is shut down: Run, event delivery and SetTask do nothing more.

@@ -1,19 +1,12 @@
 #include "engine/framework/SystemObject.h"
 
-// Services whose objects may not be linked into every program or test yet
-// (the screen manager, audio manager and message log land separately): weak
-// references resolve to null when a service is absent, and the pointer stays null.
-// Stand-in until every service is part of the engine.
-CGameData* GetGameData() __attribute__((weak));
-CGDIScreenManager* GetScreenManager() __attribute__((weak));
-CAudioManager* GetAudioManager() __attribute__((weak));
-CMessageLog* GetMessageLog() __attribute__((weak));
+#include "engine/audio/AudioManager.h"
+#include "engine/data/GameData.h"
+#include "engine/graphics/GDIScreenManager.h"
 
-CSystemObject::CSystemObject() {
-    if (&GetGameData) m_lpData = GetGameData();
-    if (&GetScreenManager) m_lpScreenManager = GetScreenManager();
-    if (&GetAudioManager) m_lpAudioManager = GetAudioManager();
-    if (&GetMessageLog) m_lpMessageLog = GetMessageLog();
+CSystemObject::CSystemObject()
+    : m_lpData(GetGameData()), m_lpScreenManager(GetScreenManager()), m_lpAudioManager(GetAudioManager()) {
+    // The message log lands with the story player; until then tasks hold no pointer to it.
 }
 
 CSystemObject::~CSystemObject() {

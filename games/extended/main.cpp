@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "games/extended/StartupSettings.h"
+
+int main() { return KRWinMain(KRExtendedStartup(), nullptr, 0); }

@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "games/main/StartupSettings.h"
+
+int main() { return KRWinMain(KRMainStartup(), nullptr, 0); }

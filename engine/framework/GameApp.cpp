@@ -1,0 +1,139 @@
+#include "engine/framework/GameApp.h"
+
+#include "engine/audio/AudioManager.h"
+#include "engine/data/GameData.h"
+#include "engine/framework/Startup.h"
+#include "engine/graphics/GDIScreenManager.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/window.h"
+
+namespace ui = platform::ui;
+
+CGameApp g_GameApp;
+
+
+void CGameApp::KeepOnScreen(int32_t& x, int32_t& y, int32_t nOuterWidth, int32_t nOuterHeight,
+                            const KRBOUNDS& bounds) {
+    if (x + nOuterWidth >= bounds.right)
+        x = bounds.right - nOuterWidth;
+    else if (x < bounds.left)
+        x = bounds.left;
+    if (y + nOuterHeight >= bounds.bottom)
+        y = bounds.bottom - nOuterHeight;
+    else if (y < bounds.top)
+        y = bounds.top;
+}
+
+KRBOUNDS CGameApp::WindowBounds() {
+    if (krs::IsExtendedEdition()) {
+        const ui::Size screen = ui::GetScreenSize();
+        return {0, 0, screen.width, screen.height};
+    }
+    const ui::Rect work = ui::GetWorkArea();
+    return {work.left, work.top, work.right, work.bottom};
+}
+
+int CGameApp::OnCreate() {
+    CGameData* data = m_lpData;
+    CGDIScreenManager* screen = GetScreenManager();
+    m_lpScreenManager = screen;
+    if (!screen->Create(m_hWnd, m_hMenu.get(), m_nWidth, m_nHeight)) {
+        KRShowWarning("屏幕管理器初始化失败\n系统停止");
+        return 0;
+    }
+    CAudioManager* audio = GetAudioManager();
+    m_lpAudioManager = audio;
+    if (!audio->Init(m_hWnd) || !audio->PlaySilence()) {
+        KRShowWarning("音频管理器初始化失败\n系统停止");
+        return 0;
+    }
+    // The message log (x 5, y 10, 56 bytes a line, 20 lines a page, size 20, pitch 22)
+    // lands with the story player.
+    m_TaskManager.Create(m_nWidth, m_nHeight, 0);
+    screen->m_bEffectWait = data->m_System.m_byFastScreen ? 0 : 1;
+
+    int32_t x = m_nX, y = m_nY;
+    if (data->m_System.m_bySaveWindowPos == 1) {
+        x = data->m_System.m_nWindowX;
+        y = data->m_System.m_nWindowY;
+    }
+    const ui::Rect outer = ui::GetWindowRect();
+    KeepOnScreen(x, y, outer.Width(), outer.Height(), WindowBounds());
+
+    if (data->m_System.m_byStartWindowed == 1) {
+        ui::MoveMainWindow(x, y);
+        data->m_System.m_byFullScreen = 0;
+    } else if (data->m_System.m_byFullScreen == 1) {
+        screen->SetFullScreen(1);
+        screen->m_rcWindow = {x, y, x + outer.Width(), y + outer.Height()};
+    } else {
+        ui::MoveMainWindow(x, y);
+    }
+    return 1;
+}
+
+void CGameApp::OnInit() {
+    ui::ShowMainWindow();
+    ui::UpdateMainWindow();
+    UpdateMenu();
+}
+
+void CGameApp::OnIdle() {
+    CGDIScreenManager* screen = GetScreenManager();
+    if (screen->IsEffectRunning()) {
+        screen->RunEffect();
+        return;
+    }
+    m_TaskManager.Run();
+    screen->Present();
+    const int32_t changed = m_TaskManager.m_bTaskChanged;
+    m_TaskManager.m_bTaskChanged = 0;
+    if (changed == 1) UpdateMenu();
+}
+
+void CGameApp::OnDestroy() {
+    CGameData* data = m_lpData;
+    const ui::Rect rc = ui::GetWindowRect();
+    data->m_System.m_nWindowX = rc.left;
+    data->m_System.m_nWindowY = rc.top;
+    CGDIScreenManager* screen = GetScreenManager();
+    if (screen->m_bFullScreen) {
+        data->m_System.m_nWindowX = screen->m_rcWindow.left;
+        data->m_System.m_nWindowY = screen->m_rcWindow.top;
+    }
+    data->SaveSystemFile();
+    m_TaskManager.Exit();
+    GetAudioManager()->Release();
+    screen->Destroy();
+}
+
+void CGameApp::OnMessage(const ui::Message& msg) {
+    // The menu commands, the function keys and the full-screen menu bar land with
+    // the menu handling; until then every key and mouse message goes to the tree.
+    switch (msg.kind) {
+    case ui::MsgKind::Paint:
+        GetScreenManager()->Paint(&msg.paint);
+        break;
+    case ui::MsgKind::KeyDown:
+    case ui::MsgKind::KeyUp:
+        m_TaskManager.DispatchKey(msg.kind, msg.wParam, msg.lParam);
+        break;
+    case ui::MsgKind::MouseMove:
+    case ui::MsgKind::LButtonDown:
+    case ui::MsgKind::LButtonUp:
+    case ui::MsgKind::RButtonDown:
+    case ui::MsgKind::RButtonUp:
+    case ui::MsgKind::MouseWheel:
+        // The window layer reports every point, the wheel's too, in client coordinates.
+        m_TaskManager.DispatchMouse(msg.kind, msg.wParam, msg.lParam);
+        break;
+    default:
+        break;
+    }
+}
+
+void CGameApp::UpdateMenu() {
+    // The marks and enabled states by task land with the menu handling.
+    ++m_nMenuUpdates;
+    ui::DrawMenuBar();
+}

@@ -1,0 +1,119 @@
+// The real programs, started as processes: the guard shared by both games, and the
+// ends by SIGTERM. The window layer runs headless (SDL's dummy video driver).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/framework/game_folder.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/krs-program-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_root = tmpl;
+        m_ext = m_root / "ext";
+        m_main = m_root / "main";
+        fs::create_directories(m_ext);
+        fs::create_directories(m_main);
+        krtest::WriteExtendedFolder(m_ext);
+        krtest::WriteMainFolder(m_main);
+        m_prefix = "krs-program-test-" + std::to_string(getpid()) + "-";
+    }
+    void TearDown() override {
+        for (pid_t pid : m_running) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        fs::remove_all(m_root);
+    }
+
+    pid_t Start(const char* program, const fs::path& dir) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        env.push_back("KRS_LOCK_PREFIX=" + m_prefix);
+        env.push_back("SDL_VIDEODRIVER=dummy");
+        env.push_back("SDL_AUDIODRIVER=dummy");
+        std::vector<char*> envp;
+        for (auto& s : env) envp.push_back(s.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+        char* argv[] = {const_cast<char*>(program), nullptr};
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        m_running.push_back(pid);
+        return pid;
+    }
+    // The exit code, or -1000 when the process did not end within the time.
+    int Wait(pid_t pid, int seconds = 10) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) return -1000;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::erase(m_running, pid);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -2000 - WTERMSIG(status);
+    }
+    // Waits until the program has written its settings: it holds the guard by then.
+    bool WaitForFile(const fs::path& file) {
+        for (int i = 0; i < 2000; ++i) {
+            if (fs::exists(file)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    fs::path m_root, m_ext, m_main;
+    std::string m_prefix;
+    std::vector<pid_t> m_running;
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, SecondStartOfEitherGameIsRefusedAndTermEndsTheFirstWithZero) {
+    struct Case {
+        const char* first;
+        fs::path firstDir;
+        const char* firstFile;
+        const char* second;
+        fs::path secondDir;
+    } cases[] = {
+        {KRS_SELV_FUN, m_ext, "Save2/Selv_fun.sav", KRS_SELVANOR, m_main},
+        {KRS_SELVANOR, m_main, "Save/Selvanor.sav", KRS_SELV_FUN, m_ext},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(c.firstDir / "Save2");
+        fs::remove_all(c.firstDir / "Save");
+        const pid_t first = Start(c.first, c.firstDir);
+        ASSERT_TRUE(WaitForFile(c.firstDir / c.firstFile)) << c.first;
+        EXPECT_EQ(Wait(Start(c.second, c.secondDir)), 0) << c.second << " refused";
+        EXPECT_EQ(Wait(Start(c.first, c.firstDir)), 0) << c.first << " refused";
+        EXPECT_EQ(Wait(first, 0), -1000) << "the running game is not disturbed";
+        ASSERT_EQ(kill(first, SIGTERM), 0);
+        EXPECT_EQ(Wait(first), 0) << c.first;
+    }
+}
+
+TEST_F(ProgramTest, MissingArchiveEndsWithMinusOne) {
+    fs::remove(m_ext / "Graphic2.arc");
+    EXPECT_EQ(Wait(Start(KRS_SELV_FUN, m_ext)), 255);
+}
