@@ -1,0 +1,779 @@
+// The SDL2 backend: one window, an SDL renderer without vsync, the game's
+// framebuffer as a streaming texture, and Dear ImGui for the menu strip, the
+// dialogs and the message boxes. Everything is composed on a 640 x (480 + strip)
+// canvas which is copied 1:1 in a window and scaled with letterboxing in full screen.
+#include <SDL2/SDL.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "imgui_stdlib.h"
+#include "backends/imgui_impl_sdl.h"
+#include "backends/imgui_impl_sdlrenderer.h"
+#include "platform/ui/backend.h"
+#include "platform/ui/dialog_impl.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/metrics.h"
+
+namespace platform::ui::detail {
+
+namespace {
+
+// Decodes UTF-8 into code points (for the font atlas).
+void CodePoints(const std::string& s, std::set<ImWchar>& out) {
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned c = static_cast<unsigned char>(s[i]);
+        unsigned cp = 0;
+        int n = 0;
+        if (c < 0x80) { cp = c; n = 1; }
+        else if ((c >> 5) == 6) { cp = c & 0x1F; n = 2; }
+        else if ((c >> 4) == 14) { cp = c & 0x0F; n = 3; }
+        else { i++; continue; }
+        if (i + n > s.size()) break;
+        for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+        i += n;
+        if (cp >= 0x20 && cp <= 0xFFFF) out.insert(ImWchar(cp));
+    }
+}
+
+std::string StripAmpersand(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&' && i + 1 < s.size()) {
+            if (s[i + 1] == '&') out += '&';
+            else out += s[i + 1];
+            ++i;
+            continue;
+        }
+        out += s[i];
+    }
+    return out;
+}
+
+// The CJK monospace face the game text uses, found through fontconfig.
+bool FindCjkFont(std::string& path, int& index) {
+    if (!FcInit()) return false;
+    bool ok = false;
+    for (const char* pattern : {"WenQuanYi Zen Hei Mono", "monospace:lang=zh-cn", "sans:lang=zh-cn"}) {
+        FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
+        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult res;
+        FcPattern* match = FcFontMatch(nullptr, pat, &res);
+        FcPattern* langPat = FcNameParse(reinterpret_cast<const FcChar8*>(":lang=zh-cn"));
+        FcLangSet* want = nullptr;
+        FcPatternGetLangSet(langPat, FC_LANG, 0, &want);
+        if (match) {
+            FcChar8* file = nullptr;
+            FcLangSet* ls = nullptr;
+            int idx = 0;
+            bool hasZh = FcPatternGetLangSet(match, FC_LANG, 0, &ls) == FcResultMatch && want &&
+                         FcLangSetHasLang(ls, reinterpret_cast<const FcChar8*>("zh-cn")) != FcLangDifferentLang;
+            if (hasZh && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+                FcPatternGetInteger(match, FC_INDEX, 0, &idx);
+                path = reinterpret_cast<const char*>(file);
+                index = idx;
+                ok = true;
+            }
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(langPat);
+        FcPatternDestroy(pat);
+        if (ok) break;
+    }
+    return ok;
+}
+
+class SdlBackend : public BackendImpl {
+public:
+    ~SdlBackend() override {
+        DestroyWindow();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool Start() override {
+        SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        if (SDL_GetNumVideoDisplays() < 1) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        return true;
+    }
+
+    bool CreateWindow(const WindowDesc& desc, Point pos, Size outer) override {
+        m_clientW = desc.clientWidth;
+        m_clientH = desc.clientHeight;
+        m_win = SDL_CreateWindow(ToUtf8(desc.title, CodePage::CP936).c_str(), pos.x, pos.y + kCaptionHeight,
+                                 outer.width, outer.height - kCaptionHeight, SDL_WINDOW_HIDDEN);
+        if (!m_win) return false;
+        m_ren = SDL_CreateRenderer(m_win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!m_ren) m_ren = SDL_CreateRenderer(m_win, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        if (!m_ren) {
+            SDL_DestroyWindow(m_win);
+            m_win = nullptr;
+            return false;
+        }
+        m_game = SDL_CreateTexture(m_ren, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, m_clientW, m_clientH);
+        m_canvas = SDL_CreateTexture(m_ren, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, m_clientW,
+                                     m_clientH + kMenuStripHeight);
+        if (!m_game || !m_canvas) {
+            DestroyWindow();
+            return false;
+        }
+        const auto& fb = S().framebuffer;
+        SDL_UpdateTexture(m_game, nullptr, fb.data(), m_clientW * 4);
+
+        IMGUI_CHECKVERSION();
+        m_imgui = ImGui::CreateContext();
+        ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;
+        io.LogFilename = nullptr;
+        ImGui::StyleColorsLight();
+        ImGuiStyle& st = ImGui::GetStyle();
+        st.FramePadding = ImVec2(6, 3);
+        st.DisplaySafeAreaPadding = ImVec2(0, 0);
+        st.WindowRounding = 0;
+        st.FrameBorderSize = 1;
+        st.WindowBorderSize = 1;
+        st.Colors[ImGuiCol_WindowBg] = ImVec4(0.93f, 0.93f, 0.93f, 1.0f);
+        ImGui_ImplSDL2_InitForSDLRenderer(m_win);
+        ImGui_ImplSDLRenderer_Init(m_ren);
+        m_haveFont = FindCjkFont(m_fontPath, m_fontIndex);
+        for (ImWchar c = 0x20; c < 0x7F; ++c) m_glyphs.insert(c);
+        m_fontDirty = true;
+        return true;
+    }
+
+    void DestroyWindow() override {
+        if (m_imgui) {
+            ImGui_ImplSDLRenderer_Shutdown();
+            ImGui_ImplSDL2_Shutdown();
+            ImGui::DestroyContext(m_imgui);
+            m_imgui = nullptr;
+        }
+        for (auto& [k, v] : m_images) SDL_DestroyTexture(v.second);
+        m_images.clear();
+        if (m_game) SDL_DestroyTexture(m_game);
+        if (m_canvas) SDL_DestroyTexture(m_canvas);
+        if (m_ren) SDL_DestroyRenderer(m_ren);
+        if (m_win) SDL_DestroyWindow(m_win);
+        m_game = m_canvas = nullptr;
+        m_ren = nullptr;
+        m_win = nullptr;
+    }
+
+    void Show() override {
+        if (!m_win) return;
+        SDL_ShowWindow(m_win);
+        SDL_RaiseWindow(m_win);
+        Render();
+    }
+    void SetTitle(const std::string& utf8) override {
+        if (m_win) SDL_SetWindowTitle(m_win, utf8.c_str());
+    }
+    void SetIcon(const uint32_t* argb, int w, int h) override {
+        if (!m_win) return;
+        SDL_Surface* s = SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(argb), w, h, 32, w * 4, 0x00FF0000, 0x0000FF00,
+                                                  0x000000FF, 0xFF000000);
+        if (s) {
+            SDL_SetWindowIcon(m_win, s);
+            SDL_FreeSurface(s);
+        }
+    }
+    void Move(Point p) override {
+        if (m_win && !m_full) SDL_SetWindowPosition(m_win, p.x, p.y + (S().windowed ? kCaptionHeight : 0));
+    }
+    void Resize(Size s) override {
+        if (m_win && !m_full) SDL_SetWindowSize(m_win, s.width, s.height - (S().windowed ? kCaptionHeight : 0));
+    }
+    Rect WindowRect() override {
+        if (!m_win) return {};
+        int x, y, w, h;
+        SDL_GetWindowPosition(m_win, &x, &y);
+        SDL_GetWindowSize(m_win, &w, &h);
+        int cap = (S().windowed && !m_full) ? kCaptionHeight : 0;
+        return {x, y - cap, x + w, y + h};
+    }
+    Size WindowPixels() override {
+        if (!m_ren) return {m_clientW, m_clientH};
+        int w, h;
+        SDL_GetRendererOutputSize(m_ren, &w, &h);
+        return {w, h};
+    }
+    void Minimize(bool m) override {
+        if (!m_win) return;
+        if (m) SDL_MinimizeWindow(m_win);
+        else SDL_RestoreWindow(m_win);
+    }
+
+    void Pump() override {
+        SDL_Event e;
+        bool any = false;
+        while (SDL_PollEvent(&e)) {
+            any = true;
+            Handle(e);
+        }
+        uint32_t now = SDL_GetTicks();
+        bool uiLive = m_menuOpen || !VisibleDialogs().empty();
+        if (m_win && (any || m_redraw || (uiLive && now - m_lastFrame >= 30))) Render();
+    }
+
+    void Present(const Rect& rc) override {
+        if (!m_game) return;
+        const auto& fb = S().framebuffer;
+        SDL_Rect r{rc.left, rc.top, rc.Width(), rc.Height()};
+        SDL_UpdateTexture(m_game, &r, fb.data() + size_t(rc.top) * m_clientW + rc.left, m_clientW * 4);
+        Render();
+    }
+
+    void WarpPointer(Point p) override {
+        if (m_win) SDL_WarpMouseInWindow(m_win, p.x, p.y);
+    }
+    Point PointerWindowPos() override {
+        if (!m_win) return {};
+        int gx, gy, wx, wy;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        SDL_GetWindowPosition(m_win, &wx, &wy);
+        return {gx - wx, gy - wy};
+    }
+    Size ScreenSize() override {
+        SDL_DisplayMode m;
+        if (SDL_GetDesktopDisplayMode(0, &m) != 0) return {640, 480};
+        return {m.w, m.h};
+    }
+    Rect WorkArea() override {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(0, &r) != 0) {
+            Size s = ScreenSize();
+            return {0, 0, s.width, s.height};
+        }
+        return {r.x, r.y, r.x + r.w, r.y + r.h};
+    }
+    int BitsPerPixel() override {
+        SDL_DisplayMode m;
+        if (SDL_GetDesktopDisplayMode(0, &m) != 0) return 32;
+        int bytes = SDL_BYTESPERPIXEL(m.format);
+        return bytes >= 3 ? 32 : int(SDL_BITSPERPIXEL(m.format));
+    }
+    bool SetFullScreen(bool on) override {
+        if (!m_win) return false;
+        if (SDL_SetWindowFullscreen(m_win, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+        m_full = on;
+        m_redraw = true;
+        return true;
+    }
+    void SetWindowed(bool windowed) override {
+        if (m_win) SDL_SetWindowBordered(m_win, windowed ? SDL_TRUE : SDL_FALSE);
+        m_redraw = true;
+    }
+    void ModalTurn() override {
+        Pump();
+        SDL_Delay(5);
+    }
+    void OnDialogOpened(DialogHandle) override { m_redraw = true; }
+
+    int ShowMessageBox(const MsgBoxDesc& d) override;
+    void Beep() override {
+        // No system bell through SDL; the terminal's bell stands in for it.
+        fputc('\a', stderr);
+    }
+    bool MenuOpen() override { return m_menuOpen; }
+    void RequestRedraw() override { m_redraw = true; }
+
+private:
+    void Handle(const SDL_Event& e);
+    void Render();
+    void EnsureFont();
+    void DrawMenu(Menu& menu, DialogHandle owner, bool bar);
+    void DrawDialog(DialogHandle dlg, bool top);
+    void DrawControl(DialogHandle dlg, Control& c, ImVec2 origin);
+    SDL_Texture* TextureOf(const std::shared_ptr<const Image>& img);
+    ImVec2 CanvasMouse();
+
+    SDL_Window* m_win = nullptr;
+    SDL_Renderer* m_ren = nullptr;
+    SDL_Texture* m_game = nullptr;
+    SDL_Texture* m_canvas = nullptr;
+    ImGuiContext* m_imgui = nullptr;
+    int m_clientW = 640, m_clientH = 480;
+    bool m_full = false;
+    bool m_redraw = true;
+    bool m_inFrame = false;
+    bool m_menuOpen = false;
+    bool m_uiHover = false;
+    bool m_uiText = false;
+    uint32_t m_lastFrame = 0;
+    std::string m_fontPath;
+    int m_fontIndex = 0;
+    bool m_haveFont = false;
+    bool m_fontDirty = true;
+    std::set<ImWchar> m_glyphs;
+    ImVector<ImWchar> m_ranges;
+    std::vector<std::function<void()>> m_actions;  // player actions, run after the frame
+    std::map<const Image*, std::pair<std::shared_ptr<const Image>, SDL_Texture*>> m_images;
+    DialogHandle m_drag = nullptr;
+    ImVec2 m_dragFrom;
+    std::map<const Control*, std::string> m_editBuf;
+};
+
+ImVec2 SdlBackend::CanvasMouse() {
+    int gx, gy, wx, wy;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(m_win, &wx, &wy);
+    Point c = WindowToClient({gx - wx, gy - wy});
+    return ImVec2(float(c.x), float(c.y + StripHeight()));
+}
+
+void SdlBackend::Handle(const SDL_Event& e) {
+    State& s = S();
+    if (m_imgui) {
+        ImGui::SetCurrentContext(m_imgui);
+        ImGui_ImplSDL2_ProcessEvent(&e);
+    }
+    bool modal = AnyModalOpen();
+    bool mouseToUi = modal || m_menuOpen || m_uiHover || m_drag;
+    switch (e.type) {
+        case SDL_QUIT: Translate(RawEvent::Of(RawEvent::CloseRequest)); break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_GAINED: Translate(RawEvent::Of(RawEvent::FocusGained)); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: Translate(RawEvent::Of(RawEvent::FocusLost)); break;
+                case SDL_WINDOWEVENT_MINIMIZED: Translate(RawEvent::Of(RawEvent::Minimized)); break;
+                case SDL_WINDOWEVENT_RESTORED: Translate(RawEvent::Of(RawEvent::Restored)); break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    m_redraw = true;
+                    Translate(RawEvent::Of(RawEvent::Exposed));
+                    break;
+                case SDL_WINDOWEVENT_CLOSE: Translate(RawEvent::Of(RawEvent::CloseRequest)); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: m_redraw = true; break;
+                default: break;
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (!mouseToUi) Translate(RawEvent::Motion(e.motion.x, e.motion.y));
+            else s.expectWarp = false;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.clicks > 1 && e.type == SDL_MOUSEBUTTONDOWN) break;  // no double clicks
+            if (!mouseToUi)
+                Translate(RawEvent::Button(e.type == SDL_MOUSEBUTTONDOWN, e.button.button, e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEWHEEL:
+            if (!mouseToUi) {
+                int mx, my;
+                SDL_GetMouseState(&mx, &my);
+                int dy = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                Translate(RawEvent::WheelAt(e.wheel.x, dy, mx, my));
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            bool down = e.type == SDL_KEYDOWN;
+            if (modal) {
+                // Keys belong to the top dialog: Enter, Escape and accelerators act on release.
+                auto dlgs = VisibleDialogs();
+                if (!down && !dlgs.empty()) {
+                    uint32_t vk = VirtualKeyFromKeycode(e.key.keysym.sym);
+                    bool letter = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9');
+                    DialogHandle top = dlgs.back();
+                    if (vk != kVkNone && !(letter && m_uiText)) input::PressKey(top, vk);
+                }
+                break;
+            }
+            if (m_uiText) break;  // typing into a modeless dialog's edit
+            Translate(RawEvent::Key(down, e.key.keysym.sym, e.key.repeat != 0));
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            std::set<ImWchar> add;
+            CodePoints(e.text.text, add);
+            for (ImWchar c : add)
+                if (m_glyphs.insert(c).second) m_fontDirty = true;
+            break;
+        }
+        default: break;
+    }
+}
+
+void SdlBackend::EnsureFont() {
+    // Collect what the menus and dialogs show.
+    std::string text;
+    if (State& s = S(); s.menu) s.menu->CollectTextUtf8(text);
+    for (DialogHandle d : VisibleDialogs()) {
+        text += Utf8Of(d, d->caption);
+        if (d->menu) d->menu->CollectTextUtf8(text);
+        for (const Control& c : d->controls) {
+            text += Utf8Of(d, c.text);
+            for (const auto& it : c.items) text += Utf8Of(d, it);
+        }
+    }
+    std::set<ImWchar> need;
+    CodePoints(text, need);
+    for (ImWchar c : need)
+        if (m_glyphs.insert(c).second) m_fontDirty = true;
+    if (!m_fontDirty) return;
+    m_fontDirty = false;
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    m_ranges.clear();
+    for (ImWchar c : m_glyphs) {
+        m_ranges.push_back(c);
+        m_ranges.push_back(c);
+    }
+    m_ranges.push_back(0);
+    ImFontConfig cfg;
+    cfg.FontNo = m_fontIndex;
+    cfg.OversampleH = 1;
+    cfg.PixelSnapH = true;
+    if (!m_haveFont || !io.Fonts->AddFontFromFileTTF(m_fontPath.c_str(), float(kUiFontPixels), &cfg, m_ranges.Data))
+        io.Fonts->AddFontDefault();
+    io.Fonts->Build();
+    ImGui_ImplSDLRenderer_DestroyFontsTexture();
+    ImGui_ImplSDLRenderer_CreateFontsTexture();
+}
+
+SDL_Texture* SdlBackend::TextureOf(const std::shared_ptr<const Image>& img) {
+    if (!img || !img->Valid()) return nullptr;
+    auto it = m_images.find(img.get());
+    if (it != m_images.end()) return it->second.second;
+    SDL_Texture* t = SDL_CreateTexture(m_ren, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, img->width, img->height);
+    if (!t) return nullptr;
+    SDL_UpdateTexture(t, nullptr, img->pixels.data(), img->width * 4);
+    m_images[img.get()] = {img, t};
+    return t;
+}
+
+void SdlBackend::DrawMenu(Menu& menu, DialogHandle owner, bool bar) {
+    for (size_t pos = 0; pos < menu.Count(); ++pos) {
+        const Menu::Item* it = menu.ItemAt(pos);
+        ImGui::PushID(int(pos));
+        std::string label = StripAmpersand(ToUtf8(it->text, menu.GetCodePage()));
+        if (it->kind == MenuEntry::Separator) {
+            ImGui::Separator();
+        } else if (it->kind == MenuEntry::Popup) {
+            if (ImGui::BeginMenu(label.c_str(), !it->grayed)) {
+                DrawMenu(*menu.SubMenu(pos), owner, false);
+                ImGui::EndMenu();
+            }
+        } else {
+            bool chosen = ImGui::MenuItem(label.c_str(), nullptr, false, !it->grayed);
+            if (it->checked && !bar) {
+                // The mark sits in the room the caption leaves at its left.
+                ImVec2 a = ImGui::GetItemRectMin();
+                float h = ImGui::GetItemRectSize().y;
+                ImDrawList* dl = ImGui::GetWindowDrawList();
+                if (SDL_Texture* t = TextureOf(it->checkImage)) {
+                    float iw = float(it->checkImage->width), ih = float(it->checkImage->height);
+                    ImVec2 p(a.x + 1, a.y + (h - ih) / 2);
+                    dl->AddImage(reinterpret_cast<ImTextureID>(t), p, ImVec2(p.x + iw, p.y + ih));
+                } else if (it->radio) {
+                    dl->AddCircleFilled(ImVec2(a.x + 6, a.y + h / 2), 3.0f, ImGui::GetColorU32(ImGuiCol_Text));
+                } else {
+                    ImGui::RenderCheckMark(dl, ImVec2(a.x + 1, a.y + (h - 10) / 2), ImGui::GetColorU32(ImGuiCol_Text), 10);
+                }
+            }
+            if (chosen) {
+                uint32_t id = it->id;
+                if (owner) m_actions.push_back([owner, id] { input::ChooseMenuItem(owner, id); });
+                else PostCommand(id);
+            }
+        }
+        ImGui::PopID();
+    }
+}
+
+void SdlBackend::DrawControl(DialogHandle dlg, Control& c, ImVec2 origin) {
+    const ControlDef& d = c.def;
+    std::string label = StripAmpersand(Utf8Of(dlg, c.text));
+    std::string idLabel = label + "##c" + std::to_string(d.id) + "_" + std::to_string(&c - dlg->controls.data());
+    ImGui::SetCursorPos(ImVec2(origin.x + float(d.x), origin.y + float(d.y)));
+    ImVec2 size(float(d.width), float(d.height));
+    int id = d.id;
+    bool disabled = !c.enabled;
+    if (disabled) ImGui::BeginDisabled();
+    switch (d.kind) {
+        case ControlKind::Static: {
+            float wrap = ImGui::GetCursorPosX() + size.x;
+            if (d.style & kStyleCentre) {
+                float tw = ImGui::CalcTextSize(label.c_str()).x;
+                if (tw < size.x) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (size.x - tw) / 2);
+            }
+            ImGui::PushTextWrapPos(wrap);
+            ImGui::TextUnformatted(label.c_str());
+            ImGui::PopTextWrapPos();
+            break;
+        }
+        case ControlKind::GroupBox: {
+            ImVec2 p = ImGui::GetCursorScreenPos();
+            ImDrawList* dl = ImGui::GetWindowDrawList();
+            float th = ImGui::GetTextLineHeight();
+            dl->AddRect(ImVec2(p.x, p.y + th / 2), ImVec2(p.x + size.x, p.y + size.y), ImGui::GetColorU32(ImGuiCol_Border));
+            ImVec2 tsz = ImGui::CalcTextSize(label.c_str());
+            dl->AddRectFilled(ImVec2(p.x + 6, p.y), ImVec2(p.x + 10 + tsz.x, p.y + th), ImGui::GetColorU32(ImGuiCol_WindowBg));
+            dl->AddText(ImVec2(p.x + 8, p.y), ImGui::GetColorU32(ImGuiCol_Text), label.c_str());
+            break;
+        }
+        case ControlKind::PushButton:
+            if (d.style & kStyleDefault) ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 2.0f);
+            if (ImGui::Button(idLabel.c_str(), size)) m_actions.push_back([dlg, id] { input::ClickButton(dlg, id); });
+            if (d.style & kStyleDefault) ImGui::PopStyleVar();
+            break;
+        case ControlKind::CheckBox: {
+            bool v = c.checked;
+            if (ImGui::Checkbox(idLabel.c_str(), &v)) m_actions.push_back([dlg, id] { input::ClickButton(dlg, id); });
+            break;
+        }
+        case ControlKind::RadioButton:
+            if (ImGui::RadioButton(idLabel.c_str(), c.checked))
+                m_actions.push_back([dlg, id] { input::ClickButton(dlg, id); });
+            break;
+        case ControlKind::Trackbar: {
+            int v = c.pos;
+            ImGui::SetNextItemWidth(size.x);
+            if (ImGui::SliderInt(("##t" + std::to_string(id)).c_str(), &v, c.min, c.max, "") && v != c.pos)
+                m_actions.push_back([dlg, id, v] { input::MoveTrackbar(dlg, id, v); });
+            break;
+        }
+        case ControlKind::ListBox:
+            if (ImGui::BeginListBox(("##l" + std::to_string(id)).c_str(), size)) {
+                for (size_t i = 0; i < c.items.size(); ++i) {
+                    ImGui::PushID(int(i));
+                    bool sel = int(i) == c.sel;
+                    if (ImGui::Selectable(Utf8Of(dlg, c.items[i]).c_str(), sel) && !sel) {
+                        int idx = int(i);
+                        m_actions.push_back([dlg, id, idx] { input::SelectListItem(dlg, id, idx); });
+                    }
+                    if (sel && ImGui::IsWindowAppearing()) ImGui::SetScrollHereY();
+                    ImGui::PopID();
+                }
+                ImGui::EndListBox();
+            }
+            break;
+        case ControlKind::Edit: {
+            std::string& buf = m_editBuf[&c];
+            if (!ImGui::IsItemActive()) buf = Utf8Of(dlg, c.text);
+            ImGui::SetNextItemWidth(size.x);
+            ImGuiInputTextFlags fl = c.readOnly ? ImGuiInputTextFlags_ReadOnly : 0;
+            std::string before = buf;
+            if (ImGui::InputText(("##e" + std::to_string(id)).c_str(), &buf, fl) && buf != before) {
+                std::string typed = buf;
+                m_actions.push_back([dlg, id, typed] { input::TypeText(dlg, id, typed); });
+            }
+            if (ImGui::IsItemActive()) m_uiText = true;
+            break;
+        }
+        case ControlKind::Picture:
+            if (SDL_Texture* t = TextureOf(c.image))
+                ImGui::Image(reinterpret_cast<ImTextureID>(t), ImVec2(float(c.image->width), float(c.image->height)));
+            break;
+    }
+    if (disabled) ImGui::EndDisabled();
+}
+
+void SdlBackend::DrawDialog(DialogHandle dlg, bool top) {
+    int strip = StripHeight();
+    Rect r = dlg->rect;
+    ImGui::SetNextWindowPos(ImVec2(float(r.left), float(r.top + strip)));
+    ImGui::SetNextWindowSize(ImVec2(float(r.Width()), float(r.Height())));
+    if (top && dlg->modal) ImGui::SetNextWindowFocus();
+    ImGuiWindowFlags fl = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                          ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+    if (dlg->menu) fl |= ImGuiWindowFlags_MenuBar;
+    std::string title = Utf8Of(dlg, dlg->caption) + "###dlg" + std::to_string(dlg->serial);
+    bool open = true;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    bool shown = ImGui::Begin(title.c_str(), &open, fl);
+    ImGui::PopStyleVar();
+    if (shown) {
+        ImGuiWindow* w = ImGui::GetCurrentWindow();
+        float titleH = w->TitleBarHeight();
+        float menuH = dlg->menu ? w->MenuBarHeight() : 0;
+        if (dlg->menu && ImGui::BeginMenuBar()) {
+            DrawMenu(*dlg->menu, dlg, true);
+            ImGui::EndMenuBar();
+        }
+        ImVec2 origin(0, titleH + menuH);
+        bool blocked = !top && AnyModalOpen();
+        if (blocked) ImGui::BeginDisabled();
+        for (Control& c : dlg->controls) DrawControl(dlg, c, origin);
+        if (blocked) ImGui::EndDisabled();
+        // Dragging by the caption, which the dialog procedure may refuse.
+        ImVec2 m = ImGui::GetIO().MousePos;
+        ImRect bar = w->TitleBarRect();
+        if (!blocked && ImGui::IsMouseClicked(0) && bar.Contains(m) && ImGui::IsWindowHovered()) {
+            m_actions.push_back([this, dlg, m] {
+                if (input::BeginMove(dlg)) {
+                    m_drag = dlg;
+                    m_dragFrom = m;
+                }
+            });
+        }
+        if (m_drag == dlg) {
+            if (!ImGui::IsMouseDown(0)) {
+                m_drag = nullptr;
+            } else if (m.x != m_dragFrom.x || m.y != m_dragFrom.y) {
+                int dx = int(m.x - m_dragFrom.x), dy = int(m.y - m_dragFrom.y);
+                m_dragFrom = m;
+                m_actions.push_back([dlg, dx, dy] {
+                    Rect rr = GetDialogRect(dlg);
+                    MoveDialog(dlg, rr.left + dx, rr.top + dy);
+                });
+            }
+        }
+        // Button releases on the dialog's own surface.
+        if (!blocked && ImGui::IsWindowHovered() && !ImGui::IsAnyItemHovered() && !bar.Contains(m)) {
+            int lx = int(m.x - w->Pos.x), ly = int(m.y - w->Pos.y - titleH - menuH);
+            for (int b = 0; b < 2; ++b)
+                if (ImGui::IsMouseReleased(b))
+                    m_actions.push_back([dlg, b, lx, ly] { input::ReleaseMouse(dlg, b == 0, lx, ly); });
+        }
+    }
+    ImGui::End();
+    if (!open) m_actions.push_back([dlg] { input::CloseBox(dlg); });
+}
+
+void SdlBackend::Render() {
+    if (!m_win || !m_imgui || m_inFrame) return;
+    m_inFrame = true;
+    m_redraw = false;
+    m_lastFrame = SDL_GetTicks();
+    ImGui::SetCurrentContext(m_imgui);
+    EnsureFont();
+    State& s = S();
+    int strip = StripHeight();
+
+    SDL_SetRenderTarget(m_ren, m_canvas);
+    SDL_SetRenderDrawColor(m_ren, 240, 240, 240, 255);
+    SDL_RenderClear(m_ren);
+    SDL_Rect gameDst{0, strip, m_clientW, m_clientH};
+    SDL_RenderCopy(m_ren, m_game, nullptr, &gameDst);
+
+    ImGui_ImplSDLRenderer_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(float(m_clientW), float(m_clientH + strip));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
+    if (SDL_GetMouseFocus() == m_win || (SDL_GetWindowFlags(m_win) & SDL_WINDOW_INPUT_FOCUS)) io.MousePos = CanvasMouse();
+    ImGui::NewFrame();
+    m_uiText = false;
+    auto dlgs = VisibleDialogs();
+    bool modal = AnyModalOpen();
+    if (strip > 0 && s.menu) {
+        if (modal) ImGui::BeginDisabled();
+        if (ImGui::BeginMainMenuBar()) {
+            DrawMenu(*s.menu, nullptr, true);
+            ImGui::EndMainMenuBar();
+        }
+        if (modal) ImGui::EndDisabled();
+    }
+    for (size_t i = 0; i < dlgs.size(); ++i) DrawDialog(dlgs[i], i + 1 == dlgs.size());
+    m_menuOpen = ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+    m_uiHover = ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow) || m_menuOpen || ImGui::IsAnyItemActive();
+    ImGui::Render();
+    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+
+    SDL_SetRenderTarget(m_ren, nullptr);
+    SDL_SetRenderDrawColor(m_ren, 0, 0, 0, 255);
+    SDL_RenderClear(m_ren);
+    SDL_Rect src{0, 0, m_clientW, m_clientH + strip};
+    if (s.displayChanged) {
+        Point a = ClientToWindow({0, 0});
+        Point b = ClientToWindow({m_clientW, m_clientH});
+        SDL_Rect dst{a.x, a.y, b.x - a.x, b.y - a.y};
+        SDL_RenderCopy(m_ren, m_canvas, &src, &dst);
+    } else {
+        SDL_RenderCopy(m_ren, m_canvas, &src, &src);
+    }
+    SDL_RenderPresent(m_ren);
+    m_inFrame = false;
+
+    // Player actions may run dialog procedures, which may open nested dialogs.
+    auto actions = std::move(m_actions);
+    m_actions.clear();
+    for (auto& a : actions) a();
+}
+
+int SdlBackend::ShowMessageBox(const MsgBoxDesc& d) {
+    std::string caption = ToUtf8(d.caption, d.codePage);
+    std::string text = ToUtf8(d.text, d.codePage);
+    if (d.owner.kind == MsgBoxOwner::None || !m_win) {
+        SDL_MessageBoxButtonData yesNo[2] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kIdYes, "Yes"},
+                                             {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kIdNo, "No"}};
+        SDL_MessageBoxButtonData ok[1] = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+                                           kIdOk, "OK"}};
+        SDL_MessageBoxData box{};
+        box.flags = d.icon == MsgBoxIcon::Warning ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
+        box.title = caption.c_str();
+        box.message = text.c_str();
+        bool yn = d.buttons == MsgBoxButtons::YesNo;
+        box.numbuttons = yn ? 2 : 1;
+        box.buttons = yn ? yesNo : ok;
+        int hit = -1;
+        if (SDL_ShowMessageBox(&box, &hit) != 0) {
+            fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+            return yn ? kIdNo : kIdOk;
+        }
+        return hit < 0 ? (yn ? kIdNo : kIdOk) : hit;
+    }
+    // Owned boxes are dialogs of ours, drawn like every other dialog (the same CJK font).
+    int lines = 1, widest = 0, cur = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') { ++lines; widest = std::max(widest, cur); cur = 0; continue; }
+        if ((c & 0xC0) == 0x80) continue;
+        cur += c < 0x80 ? kUiFontPixels / 2 : kUiFontPixels;
+    }
+    widest = std::max(widest, cur);
+    int w = std::clamp(widest + 40, 200, m_clientW - 20);
+    int textH = lines * (kUiFontPixels + 2) + 8;
+    int h = textH + 20 + 26 + 12;
+    std::vector<ControlDef> ctls;
+    ctls.push_back({ControlKind::Static, 1, text.c_str(), 20, 14, w - 40, textH, 0});
+    bool yn = d.buttons == MsgBoxButtons::YesNo;
+    int by = 14 + textH + 8;
+    if (yn) {
+        ctls.push_back({ControlKind::PushButton, kIdYes, "是(&Y)", w / 2 - 90, by, 80, 26, kStyleDefault});
+        ctls.push_back({ControlKind::PushButton, kIdNo, "否(&N)", w / 2 + 10, by, 80, 26, kStyleCancel});
+    } else {
+        ctls.push_back({ControlKind::PushButton, kIdOk, "确定", w / 2 - 40, by, 80, 26, kStyleDefault | kStyleCancel});
+    }
+    DialogTemplate t{0, caption.c_str(), w, h, d.codePage, ctls};
+    // The template texts are UTF-8; the box keeps them as given.
+    Rect owner = d.owner.kind == MsgBoxOwner::Dialog ? GetDialogRect(d.owner.dialog) : Rect{0, 0, m_clientW, m_clientH};
+    int answer = RunModalDialog(t, [&, owner, w, h](DialogHandle dlg, const Message& m) -> intptr_t {
+        if (m.kind == MsgKind::InitDialog) {
+            int x = owner.left + (owner.Width() - w) / 2;
+            int y = owner.top + (owner.Height() - h - kCaptionHeight) / 2;
+            MoveDialog(dlg, std::max(0, x), std::max(0, y));
+            return 1;
+        }
+        if (m.kind == MsgKind::Command) {
+            EndDialog(dlg, int(LoWord(m.wParam)));
+            return 1;
+        }
+        if (m.kind == MsgKind::Close) {
+            EndDialog(dlg, yn ? kIdNo : kIdOk);
+            return 1;
+        }
+        return 0;
+    });
+    if (answer < 0) return yn ? kIdNo : kIdOk;
+    return answer;
+}
+
+}  // namespace
+
+std::unique_ptr<BackendImpl> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace platform::ui::detail

@@ -1,0 +1,66 @@
+#!/bin/bash
+# Runs uidemo on the X server xvfb-run started, drives it with real X input and
+# checks what arrives and what the screen shows. Args: uidemo binary, output folder.
+set -u
+demo=$1
+out=$2
+mkdir -p "$out"
+log=$out/log.txt
+: >"$log"
+"$demo" >"$log" 2>"$out/stderr.txt" &
+pid=$!
+fail() { echo "FAIL: $*"; echo "--- log"; cat "$log"; echo "--- stderr"; cat "$out/stderr.txt"; kill $pid 2>/dev/null; exit 1; }
+# wait_for PATTERN: until the log has a matching line (10 s at most).
+wait_for() {
+  for _ in $(seq 1 200); do
+    grep -q -- "$1" "$log" && return 0
+    kill -0 $pid 2>/dev/null || fail "demo ended while waiting for '$1'"
+    sleep 0.05
+  done
+  fail "no '$1'"
+}
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+
+wait_for '^READY'
+grep -q '^BACKEND sdl' "$log" || fail "not on the SDL backend"
+read -r _ ox oy < <(grep '^READY' "$log")
+wid=$(xdotool search --name 'uidemo' | head -1)
+[ -n "$wid" ] || fail "window not found"
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+
+# A click at client (321, 234) arrives at that point.
+xdotool mousemove $((ox + 321)) $((oy + 234)) click 1
+wait_for '^LDOWN 321 234'
+wait_for '^LUP 321 234'
+# F6 pressed and released: a key-up of F6 (0x75).
+xdotool key F6
+wait_for '^KEYUP 117'
+
+sleep 0.3
+import -window root "$out/window.png" || fail "no screenshot"
+# The framebuffer: the red and green marks where the demo drew them.
+red=$(pixel "$out/window.png" $((ox + 150)) $((oy + 150)))
+green=$(pixel "$out/window.png" $((ox + 450)) $((oy + 350)))
+[[ "$red" == "srgb(255,0,0)" ]] || fail "red mark is $red"
+[[ "$green" == "srgb(0,255,0)" ]] || fail "green mark is $green"
+# The menu strip above it: light background with dark caption pixels in it.
+strip_top=$((oy - 22))
+convert "$out/window.png" -crop 640x22+$ox+$strip_top +repage "$out/strip.png"
+dark=$(convert "$out/strip.png" -colorspace gray -threshold 40% -negate -format "%[fx:mean*w*h]" info:)
+light=$(pixel "$out/strip.png" 636 2)
+[[ "${dark%.*}" -gt 200 ]] || fail "menu captions missing ($dark dark pixels)"
+[[ "$light" != "srgb(0,0,0)" ]] || fail "menu strip is black"
+
+# F5 opens the dialog with every control kind; Escape cancels it.
+xdotool key F5
+wait_for '^DIALOG OPEN'
+sleep 0.4
+import -window root "$out/dialog.png" || fail "no dialog screenshot"
+xdotool key Escape
+wait_for '^DIALOG END 1003'
+
+# Alt+F4 closes the window.
+xdotool key alt+F4
+wait_for '^DESTROY'
+wait $pid || fail "demo exit code $?"
+echo "PASS"
