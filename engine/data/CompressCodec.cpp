@@ -13,8 +13,8 @@ static_assert(std::endian::native == std::endian::little, "blocks are stored lit
 
 namespace {
 
-// Eight tables so the CRC takes eight bytes per step; table 0 is the classic one.
-using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+// Sixteen tables so the CRC takes sixteen bytes per step; table 0 is the classic one.
+using CrcTables = std::array<std::array<uint32_t, 256>, 16>;
 
 constexpr CrcTables MakeCrcTables() {
     CrcTables t{};
@@ -41,12 +41,14 @@ uint32_t CCompressCodec::CalcCrc32(const void* pBuffer, long nLength) {
     const uint8_t* p = static_cast<const uint8_t*>(pBuffer);
     size_t n = static_cast<size_t>(nLength);
     uint32_t crc = 0xFFFFFFFFu;
-    while (n >= 8) {
+    while (n >= 16) {
         crc ^= LoadBig32(p);
-        crc = kCrc[7][crc >> 24] ^ kCrc[6][(crc >> 16) & 0xFF] ^ kCrc[5][(crc >> 8) & 0xFF] ^ kCrc[4][crc & 0xFF] ^
-              kCrc[3][p[4]] ^ kCrc[2][p[5]] ^ kCrc[1][p[6]] ^ kCrc[0][p[7]];
-        p += 8;
-        n -= 8;
+        crc = kCrc[15][crc >> 24] ^ kCrc[14][(crc >> 16) & 0xFF] ^ kCrc[13][(crc >> 8) & 0xFF] ^
+              kCrc[12][crc & 0xFF] ^ kCrc[11][p[4]] ^ kCrc[10][p[5]] ^ kCrc[9][p[6]] ^ kCrc[8][p[7]] ^
+              kCrc[7][p[8]] ^ kCrc[6][p[9]] ^ kCrc[5][p[10]] ^ kCrc[4][p[11]] ^ kCrc[3][p[12]] ^
+              kCrc[2][p[13]] ^ kCrc[1][p[14]] ^ kCrc[0][p[15]];
+        p += 16;
+        n -= 16;
     }
     while (n--) crc = (crc << 8) ^ kCrc[0][(crc >> 24) ^ *p++];
     return ~crc;
