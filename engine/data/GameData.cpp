@@ -47,8 +47,9 @@ enum class ReadResult { Missing, Damaged, Intact };
 // Reads one record file into `payload` (exactly `size` bytes when intact).
 ReadResult ReadRecordFile(CGameData& data, const std::string& path, uint32_t magic, DATAHEADER& header,
                           void* payload, long size) {
+    if (!platform::fs::FileExists(path)) return ReadResult::Missing;  // a folder of that name too
     FILE* fp = platform::fs::OpenFile(path, "rb");
-    if (!fp) return platform::fs::FileExists(path) ? ReadResult::Damaged : ReadResult::Missing;
+    if (!fp) return ReadResult::Damaged;  // there but unreadable: kept as .bad like any damage
     long length = -1;
     if (fseek(fp, 0, SEEK_END) == 0) length = ftell(fp);
     if (length < static_cast<long>(sizeof(DATAHEADER)) || length > kMaxRecordFile || fseek(fp, 0, SEEK_SET) != 0) {

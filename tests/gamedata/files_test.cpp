@@ -107,6 +107,16 @@ TEST_P(RecordFiles, ReadOnlySystemFileIsReadAndWrittenAnyway) {
     EXPECT_FALSE(Exists(SystemPath() + ".bad"));
 }
 
+// A folder where the system file belongs is neither read nor moved away.
+TEST_P(RecordFiles, FolderInPlaceOfTheSystemFileIsLeftAlone) {
+    std::filesystem::create_directories(SystemPath());
+    EXPECT_EQ(m_data->LoadSystemFile(), 0);
+    EXPECT_EQ(m_data->SaveSystemFile(), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(SystemPath()));
+    EXPECT_FALSE(Exists(SystemPath() + ".bad"));
+    EXPECT_EQ(m_data->m_System.m_byTextStyle, 5);  // the defaults are in force
+}
+
 TEST_P(RecordFiles, FailedWriteReportsFailureAndKeepsTheOldFile) {
     WriteBytes(SystemPath(), CustomSystemFile());
     const std::vector<uint8_t> before = ReadBytes(SystemPath());
