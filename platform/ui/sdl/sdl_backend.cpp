@@ -233,7 +233,16 @@ public:
         const auto& fb = S().framebuffer;
         SDL_Rect r{rc.left, rc.top, rc.Width(), rc.Height()};
         SDL_UpdateTexture(m_game, &r, fb.data() + size_t(rc.top) * m_clientW + rc.left, m_clientW * 4);
-        Render();
+        // Nothing of the UI lies over the game and nothing of it changed: the canvas
+        // keeps the strip, so only the changed rectangle is composed again.
+        if (m_redraw || m_fontDirty || m_menuOpen || !VisibleDialogs().empty() || !m_canvasValid) {
+            Render();
+            return;
+        }
+        SDL_SetRenderTarget(m_ren, m_canvas);
+        SDL_Rect dst{rc.left, rc.top + StripHeight(), rc.Width(), rc.Height()};
+        SDL_RenderCopy(m_ren, m_game, &r, &dst);
+        ShowCanvas();
     }
 
     void WarpPointer(Point p) override {
@@ -293,6 +302,7 @@ public:
 private:
     void Handle(const SDL_Event& e);
     void Render();
+    void ShowCanvas();
     void EnsureFont();
     void DrawMenu(Menu& menu, DialogHandle owner, bool bar);
     void DrawDialog(DialogHandle dlg, bool top);
@@ -308,6 +318,7 @@ private:
     int m_clientW = 640, m_clientH = 480;
     bool m_full = false;
     bool m_redraw = true;
+    bool m_canvasValid = false;
     bool m_inFrame = false;
     bool m_menuOpen = false;
     bool m_uiHover = false;
@@ -395,6 +406,12 @@ void SdlBackend::Handle(const SDL_Event& e) {
             Translate(RawEvent::Key(down, e.key.keysym.sym, e.key.repeat != 0));
             break;
         }
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            m_canvasValid = false;
+            m_redraw = true;
+            if (m_game) SDL_UpdateTexture(m_game, nullptr, s.framebuffer.data(), m_clientW * 4);
+            break;
         case SDL_TEXTINPUT: {
             std::set<ImWchar> add;
             CodePoints(e.text.text, add);
@@ -683,11 +700,22 @@ void SdlBackend::Render() {
     ImGui::Render();
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 
+    m_canvasValid = true;
+    ShowCanvas();
+    m_inFrame = false;
+
+    // Player actions may run dialog procedures, which may open nested dialogs.
+    auto actions = std::move(m_actions);
+    m_actions.clear();
+    for (auto& a : actions) a();
+}
+
+void SdlBackend::ShowCanvas() {
     SDL_SetRenderTarget(m_ren, nullptr);
     SDL_SetRenderDrawColor(m_ren, 0, 0, 0, 255);
     SDL_RenderClear(m_ren);
-    SDL_Rect src{0, 0, m_clientW, m_clientH + strip};
-    if (s.displayChanged) {
+    SDL_Rect src{0, 0, m_clientW, m_clientH + StripHeight()};
+    if (S().displayChanged) {
         Point a = ClientToWindow({0, 0});
         Point b = ClientToWindow({m_clientW, m_clientH});
         SDL_Rect dst{a.x, a.y, b.x - a.x, b.y - a.y};
@@ -696,12 +724,6 @@ void SdlBackend::Render() {
         SDL_RenderCopy(m_ren, m_canvas, &src, &src);
     }
     SDL_RenderPresent(m_ren);
-    m_inFrame = false;
-
-    // Player actions may run dialog procedures, which may open nested dialogs.
-    auto actions = std::move(m_actions);
-    m_actions.clear();
-    for (auto& a : actions) a();
 }
 
 int SdlBackend::ShowMessageBox(const MsgBoxDesc& d) {

@@ -1,0 +1,64 @@
+// Presenting a full 640x480 frame to the window (texture upload, composition with the
+// menu strip, the renderer's present, no vsync) against a plain 1.2 MB memcpy.
+// Runs the SDL backend on SDL's dummy video driver unless a display is set.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/ui/menu.h"
+#include "platform/ui/window.h"
+
+namespace {
+
+using namespace platform::ui;
+
+constexpr int kW = 640, kH = 480;
+
+bool OpenWindow() {
+    static bool ok = [] {
+        if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "dummy", 1);
+        if (!InitUi(Backend::Sdl)) return false;
+        static Menu menu;
+        menu.AppendItem(1, "menu");
+        WindowDesc d;
+        d.title = "bench";
+        d.menu = &menu;
+        if (!CreateMainWindow(d, [](const Message&) { return intptr_t(0); })) return false;
+        ShowMainWindow();
+        return true;
+    }();
+    return ok;
+}
+
+void PresentFrame(benchmark::State& state) {
+    if (!OpenWindow()) {
+        state.SkipWithError("no SDL window");
+        return;
+    }
+    std::vector<uint32_t> frame(size_t(kW) * kH);
+    uint32_t n = 0;
+    for (auto _ : state) {
+        frame[n % frame.size()] = n;  // a changed frame each time
+        ++n;
+        PresentPixels(frame.data(), kW * 4, kW, kH, 0, 0, kW, kH, 0, 0);
+        benchmark::DoNotOptimize(GetWindowFramebuffer());
+    }
+}
+BENCHMARK(PresentFrame)->Name("present_full_frame/ours");
+
+void CopyFrame(benchmark::State& state) {
+    std::vector<uint32_t> src(size_t(kW) * kH, 0x123456), dst(size_t(kW) * kH);
+    uint32_t n = 0;
+    for (auto _ : state) {
+        src[n % src.size()] = n;
+        ++n;
+        std::memcpy(dst.data(), src.data(), src.size() * 4);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(CopyFrame)->Name("present_full_frame/ref");
+
+}  // namespace
