@@ -373,8 +373,10 @@ std::vector<FontFamily> EnumFontFamilies() {
       continue;
     ff.face_cp932 = cp;
     int spacing = 0;
-    ff.fixed_pitch = FcPatternGetInteger(fs->fonts[i], FC_SPACING, 0, &spacing) == FcResultMatch &&
-                     spacing >= FC_MONO;
+    // Some CJK monospace faces carry no spacing property, only the name.
+    ff.fixed_pitch = (FcPatternGetInteger(fs->fonts[i], FC_SPACING, 0, &spacing) == FcResultMatch &&
+                      spacing >= FC_MONO) ||
+                     Lower(ff.face_utf8).find("mono") != std::string::npos;
     FcLangSet* ls = nullptr;
     if (FcPatternGetLangSet(fs->fonts[i], FC_LANG, 0, &ls) == FcResultMatch)
       ff.cjk = FcLangSetHasLang(ls, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual ||
@@ -395,3 +397,9 @@ void SetGlyphSource(std::shared_ptr<GlyphSource> source) { Cache().SetSource(std
 GlyphCacheStats GetGlyphCacheStats() { return Cache().Stats(); }
 
 }  // namespace platform::gfx
+
+// fontconfig keeps pieces of its parsed configuration until exit; they are not
+// ours to free, so the leak checker is told to ignore them.
+extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
