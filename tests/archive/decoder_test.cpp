@@ -102,6 +102,12 @@ TEST(AdpcmDecoder, GoldenCases) {
     // After code 7 the index is 8 (step 16); code 15: 16/8 + 16 + 8 + 4 = 30 down.
     EXPECT_EQ(out[1], 11 - 30);
 
+    // Code 3 keeps a raised index too (the usual table would lower it): after code 7
+    // the step is 16, and stays 16: 11, 11 + 2 + 8 + 4, and 14 more again.
+    const uint8_t raised[2] = {0x73, 0x30};
+    ASSERT_EQ(adpcm.Decode(raised, out.data(), 3, 0), 3);
+    EXPECT_EQ(std::vector<int16_t>(out.begin(), out.begin() + 3), (std::vector<int16_t>{11, 25, 39}));
+
     // Clamped at both ends.
     const std::vector<uint8_t> up(40, 0x77), down(40, 0xFF);
     std::vector<int16_t> big(80);
