@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/files.h"
+#include "tools/writers/archive_writer.h"
 
 namespace audiotest {
 
@@ -27,7 +28,7 @@ TempFolder::~TempFolder() {
 void TempFolder::Write(const std::string& relative, const std::vector<uint8_t>& bytes) const {
     std::filesystem::path p = std::filesystem::path(m_path) / relative;
     std::filesystem::create_directories(p.parent_path());
-    ASSERT_TRUE(krw::WriteFileBytes(p.string(), bytes)) << p;
+    ASSERT_TRUE(krw::WriteBytes(p.string(), bytes)) << p;
 }
 
 std::vector<int16_t> PositionSamples(uint32_t frames) {

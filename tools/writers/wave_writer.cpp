@@ -1,7 +1,6 @@
 #include "tools/writers/wave_writer.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace krw {
@@ -145,13 +144,6 @@ std::vector<uint8_t> EncodeImaAdpcm(const std::vector<int16_t>& samples, uint16_
     spec.avgBytesPerSec = static_cast<uint32_t>(static_cast<uint64_t>(sampleRate) * blockAlign / perBlock);
     spec.formatExtra = {static_cast<uint8_t>(perBlock), static_cast<uint8_t>(perBlock >> 8)};
     return out;
-}
-
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* fp = std::fopen(path.c_str(), "wb");
-    if (!fp) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-    return std::fclose(fp) == 0 && ok;
 }
 
 }  // namespace krw

@@ -52,7 +52,4 @@ std::vector<uint8_t> EncodeImaAdpcm(const std::vector<int16_t>& samples, uint16_
 // Samples in one IMA ADPCM block per channel.
 uint32_t ImaSamplesPerBlock(uint16_t channels, uint16_t blockAlign);
 
-// Writes bytes to a native path; false on failure.
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-
 }  // namespace krw
