@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
+#include <tuple>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -44,10 +47,13 @@ protected:
     }
 
     pid_t Start(const char* program, const fs::path& dir) {
+        // On a display (under Xvfb) the programs use their real window backend.
+        const bool onDisplay = std::getenv("KRS_PROGRAM_ON_DISPLAY") != nullptr;
         std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        for (char** e = environ; *e; ++e)
+            if (!onDisplay || std::string_view(*e).substr(0, 16) != "SDL_VIDEODRIVER=") env.emplace_back(*e);
         env.push_back("KRS_LOCK_PREFIX=" + m_prefix);
-        env.push_back("SDL_VIDEODRIVER=dummy");
+        if (!onDisplay) env.push_back("SDL_VIDEODRIVER=dummy");
         env.push_back("SDL_AUDIODRIVER=dummy");
         std::vector<char*> envp;
         for (auto& s : env) envp.push_back(s.data());
@@ -110,6 +116,16 @@ TEST_F(ProgramTest, SecondStartOfEitherGameIsRefusedAndTermEndsTheFirstWithZero)
         EXPECT_EQ(Wait(first, 0), -1000) << "the running game is not disturbed";
         ASSERT_EQ(kill(first, SIGTERM), 0);
         EXPECT_EQ(Wait(first), 0) << c.first;
+    }
+}
+
+TEST_F(ProgramTest, TermEndsEitherGameWithZero) {
+    for (const auto& [program, dir, file] : {std::tuple{KRS_SELV_FUN, m_ext, "Save2/Selv_fun.sav"},
+                                             std::tuple{KRS_SELVANOR, m_main, "Save/Selvanor.sav"}}) {
+        const pid_t pid = Start(program, dir);
+        ASSERT_TRUE(WaitForFile(dir / file)) << program;
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        EXPECT_EQ(Wait(pid), 0) << program;
     }
 }
 
