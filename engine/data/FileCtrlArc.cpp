@@ -111,16 +111,19 @@ int CFileCtrlArc::Seek(long nOffset, int nOrigin) {
     const ARCFILEINFO& e = m_pFileInfo[m_nCurrent];
     const long long start = e.dwOffset;
     const long long end = start + e.dwSize;
+    // Any offset beyond 2^33 lands on an end anyway; bounding it keeps the sums exact.
+    const long long limit = 1LL << 33;
+    const long long offset = nOffset > limit ? limit : nOffset < -limit ? -limit : nOffset;
     long long pos;
     switch (nOrigin) {
-    case 0: pos = start + nOffset; break;
+    case 0: pos = start + offset; break;
     case 1: {
         const off_t here = ftello(m_fp);
         if (here < 0) return 0;
-        pos = static_cast<long long>(here) + nOffset;
+        pos = static_cast<long long>(here) + offset;
         break;
     }
-    case 2: pos = end - nOffset; break;
+    case 2: pos = end - offset; break;
     default: return 0;
     }
     // Never outside the entry, whichever way the offset points.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -110,6 +111,7 @@ TEST_F(ArchiveReader, SeekStaysInsideTheEntry) {
         {0, -3, 2, 1, 10},                                       // nor past the end
         {3, 2, 1, 1, 5},    {3, -2, 1, 1, 1},   {3, 50, 1, 1, 10},  // from the current position
         {3, -50, 1, 1, 0},
+        {2, LONG_MAX, 0, 1, 10}, {2, LONG_MIN, 2, 1, 10}, {2, LONG_MIN, 1, 1, 0},  // no overflow
         {4, 1, 3, 0, 4},                                         // unknown origin: nothing moves
     };
     for (const Case& c : cases) {
