@@ -85,6 +85,7 @@ void CGameApp::OnIdle() {
         return;
     }
     m_TaskManager.Run();
+    if (m_bQuit) return;  // the frame quit: the services are shut down
     screen->Present();
     const int32_t changed = m_TaskManager.m_bTaskChanged;
     m_TaskManager.m_bTaskChanged = 0;

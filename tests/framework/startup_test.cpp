@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioManager.h"
+#include "engine/data/FileCtrlArc.h"
 #include "engine/data/GameData.h"
 #include "engine/framework/GameApp.h"
 #include "engine/framework/Startup.h"
+#include "engine/graphics/GraphicLoader.h"
 #include "games/extended/StartupSettings.h"
 #include "games/main/StartupSettings.h"
 #include "platform/clock.h"
@@ -127,6 +130,13 @@ TEST_F(StartupTest, MissingArchiveInTheExtendedEditionIsFatalAndNamed) {
         ASSERT_EQ(ui::headless::MessageBoxes().size(), before + 1) << name;
         EXPECT_EQ(Warnings().back(), kExt + warning);
         EXPECT_TRUE(fs::is_directory(m_dir / "Save2")) << "the save folder comes before the archives";
+        if (std::string(name) == "Graphic2") {
+            EXPECT_TRUE(GetGameData()->GetArchive(0)->IsBound());
+            EXPECT_TRUE(GetGraphicLoader().Archive(0).IsBound());
+            EXPECT_TRUE(GetAudioManager()->GetArchive(0)->IsBound());
+            EXPECT_TRUE(GetGameData()->GetArchive(1)->IsBound());
+            EXPECT_FALSE(GetGraphicLoader().Archive(1).IsBound());
+        }
     }
 }
 
