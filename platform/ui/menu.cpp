@@ -164,7 +164,9 @@ void Menu::CollectTextUtf8(std::string& out) const {
 
 void DrawMenuBar() {
     auto& s = detail::S();
-    if (s.backend) s.backend->RequestRedraw();
+    if (!s.backend) return;
+    s.backend->Record("DrawMenuBar");
+    s.backend->RequestRedraw();
 }
 
 bool IsMenuOpen() {

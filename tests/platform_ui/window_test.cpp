@@ -205,8 +205,13 @@ TEST_F(Window, FullScreenScalesWithLetterboxAndStillReportsClientCoordinates) {
     menu.AppendItem(1, "x");
     Open(&menu);
     headless::SetScreen(1280, 1024, {0, 0, 1280, 984});
+    MoveMainWindow(70, 80);
     ASSERT_TRUE(ChangeDisplayMode(DisplayPath::ChangeSettings, 640, 480, 32));
+    // Until it is restyled the window keeps its place, which the manager saves.
+    EXPECT_EQ(GetWindowRect().left, 70);
+    EXPECT_EQ(GetWindowRect().top, 80);
     SetWindowStyle(false, 0, 0);
+    EXPECT_EQ(GetWindowRect(), (Rect{0, 0, 1280, 1024}));
     EXPECT_FALSE(IsWindowStyleWindowed());
     Drain();
     // Scale 2, bars of 32 pixels at the top and the bottom.

@@ -59,6 +59,33 @@ import -window root "$out/dialog.png" || fail "no dialog screenshot"
 xdotool key Escape
 wait_for '^DIALOG END 1003'
 
+# F2 asks a yes/no question in a message box of ours; Enter is its default yes.
+xdotool key F2
+wait_for '^MSGBOX OPEN'
+sleep 0.4
+import -window root "$out/msgbox.png" || fail "no message box screenshot"
+xdotool key Return
+wait_for '^MSGBOX 6'
+
+# F4: full screen on the 1024x768 display, the game scaled by 1.6; the pointer
+# still arrives in 640x480 client coordinates.
+xdotool key F4
+wait_for '^FULLSCREEN 1 1'
+sleep 0.5
+xdotool mousemove 512 384 click 1
+wait_for '^LDOWN 320 240'
+# The top rows bring the menu bar down; the next move over the game removes it.
+xdotool mousemove 700 0
+wait_for '^MENUBAR 1'
+sleep 0.4
+import -window root "$out/fullscreen.png" || fail "no full-screen screenshot"
+red=$(pixel "$out/fullscreen.png" 240 300)
+[[ "$red" == "srgb(255,0,0)" ]] || fail "scaled red mark is $red"
+xdotool mousemove 700 300
+wait_for '^MENUBAR 0'
+xdotool key F4
+wait_for '^FULLSCREEN 0 1'
+
 # Alt+F4 closes the window.
 xdotool key alt+F4
 wait_for '^DESTROY'

@@ -3,6 +3,7 @@
 //   READY <client origin x> <client origin y>   after the first paint
 //   LDOWN x y / LUP x y / RDOWN x y / RUP x y / WHEEL delta x y
 //   KEYDOWN vk / KEYUP vk / COMMAND id / ACTIVATE n / DIALOG OPEN / DIALOG END code / DESTROY
+//   FULLSCREEN on ok (F4) / MENUBAR shown / MSGBOX OPEN, MSGBOX answer (F2)
 // It runs until the window is closed (close box, Alt+F4, SIGTERM).
 #include <cstdio>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/display.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/window.h"
@@ -107,6 +109,11 @@ intptr_t DemoDialogProc(DialogHandle dlg, const Message& m) {
 }
 
 bool g_quit = false;
+Rect g_windowPos;
+DialogHandle g_bar = nullptr;
+Menu* g_menu = nullptr;
+constexpr int kMenuBarDialog = 951;
+const DialogTemplate kMenuBarTemplate{kMenuBarDialog, "uidemo", 640, 20, CodePage::CP936, {}};
 
 intptr_t WndProc(const Message& m) {
     int x = PointX(m.lParam), y = PointY(m.lParam);
@@ -121,6 +128,32 @@ intptr_t WndProc(const Message& m) {
             }
             break;
         }
+        case MsgKind::MouseMove:
+            // In full screen the menu bar comes down when the pointer touches the top two rows.
+            if (IsDisplayChanged() && !g_bar && y <= 1) {
+                g_bar = CreateModelessDialog(kMenuBarDialog, [](DialogHandle d, const Message& dm) -> intptr_t {
+                    if (dm.kind == MsgKind::InitDialog) {
+                        MoveDialog(d, 0, 0);
+                        SetDialogSize(d, 640, GetCaptionHeight() + GetMenuHeight() - 5 + 4);
+                        return 1;
+                    }
+                    if (dm.kind == MsgKind::Command) {
+                        PostCommand(LoWord(dm.wParam));
+                        EndDialog(d, 0);
+                        return 1;
+                    }
+                    return dm.kind == MsgKind::SysCommand ? 1 : 0;  // not draggable
+                });
+                if (g_bar) {
+                    SetDialogMenu(g_bar, g_menu);
+                    std::printf("MENUBAR 1\n");
+                }
+            } else if (g_bar && y > 1) {
+                DestroyDialog(g_bar);
+                g_bar = nullptr;
+                std::printf("MENUBAR 0\n");
+            }
+            break;
         case MsgKind::LButtonDown: std::printf("LDOWN %d %d\n", x, y); break;
         case MsgKind::LButtonUp: std::printf("LUP %d %d\n", x, y); break;
         case MsgKind::RButtonDown: std::printf("RDOWN %d %d\n", x, y); break;
@@ -129,6 +162,29 @@ intptr_t WndProc(const Message& m) {
         case MsgKind::KeyDown: std::printf("KEYDOWN %u\n", unsigned(m.wParam)); break;
         case MsgKind::KeyUp:
             std::printf("KEYUP %u\n", unsigned(m.wParam));
+            if (m.wParam == kVkF4) {
+                // Full screen and back, as the screen manager does it.
+                bool full = !IsDisplayChanged();
+                if (full) g_windowPos = GetWindowRect();
+                bool ok = full ? ChangeDisplayMode(DisplayPath::ChangeSettings, 640, 480, 32)
+                               : RestoreDisplayMode(DisplayPath::ChangeSettings);
+                if (ok) {
+                    SetWindowStyle(!full, g_windowPos.left, g_windowPos.top);
+                }
+                Rect wr = GetWindowRect();
+                std::printf("FULLSCREEN %d %d at %d,%d %dx%d\n", IsDisplayChanged() ? 1 : 0, ok ? 1 : 0, wr.left, wr.top,
+                            wr.Width(), wr.Height());
+            }
+            if (m.wParam == kVkF2) {
+                MsgBoxDesc box;
+                box.owner = MsgBoxOwner::Window();
+                box.caption = GetWindowTitle();
+                box.text = platform::FromUtf8("确定要返回标题画面吗？", CodePage::CP936);
+                box.icon = MsgBoxIcon::Question;
+                box.buttons = MsgBoxButtons::YesNo;
+                std::printf("MSGBOX OPEN\n");
+                std::printf("MSGBOX %d\n", MessageBox(box));
+            }
             if (m.wParam == kVkF5) {
                 int code = RunModalDialog(kDemoDialog, DemoDialogProc);
                 std::printf("DIALOG END %d\n", code);
@@ -153,6 +209,7 @@ int main() {
     if (!InitUi()) return 1;
     std::printf("BACKEND %s\n", IsHeadless() ? "headless" : "sdl");
     RegisterDialogTemplate(kTemplate);
+    RegisterDialogTemplate(kMenuBarTemplate);
     auto menu = Menu::FromTable(kMenu, CodePage::CP936);
     menu->CheckRadioItem(40006, 40007, 40006, MenuBy::Command);
     menu->CheckItem(40013, MenuBy::Command, true);
@@ -161,6 +218,7 @@ int main() {
     WindowDesc desc;
     desc.title = platform::FromUtf8("uidemo 界面演示", CodePage::CP936);
     desc.menu = menu.get();
+    g_menu = menu.get();
     if (!CreateMainWindow(desc, WndProc)) {
         std::fprintf(stderr, "uidemo: no window\n");
         return 1;

@@ -63,7 +63,7 @@ public:
     }
     void Resize(Size s) override { m_outer = s; }
     Rect WindowRect() override {
-        if (m_full) return {0, 0, G().screen.width, G().screen.height};
+        if (m_full && !detail::S().windowed) return {0, 0, G().screen.width, G().screen.height};
         return {m_pos.x, m_pos.y, m_pos.x + m_outer.width, m_pos.y + m_outer.height};
     }
     Size WindowPixels() override {

@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -89,6 +90,30 @@ bool FindCjkFont(std::string& path, int& index) {
         if (ok) break;
     }
     return ok;
+}
+
+// The message box icons: a yellow warning triangle and a blue question disc.
+std::shared_ptr<const Image> IconImage(MsgBoxIcon icon) {
+    static std::shared_ptr<const Image> cache[2];
+    int k = icon == MsgBoxIcon::Warning ? 0 : 1;
+    if (cache[k]) return cache[k];
+    auto img = std::make_shared<Image>();
+    img->width = img->height = 32;
+    img->pixels.assign(32 * 32, 0x00EDEDED);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            uint32_t& p = img->pixels[size_t(y) * 32 + x];
+            bool mark = x >= 15 && x <= 16 && ((y >= 9 && y <= 20) || (y >= 23 && y <= 25));
+            if (k == 0) {
+                bool in = y >= 2 && y <= 29 && std::abs(x - 16) * 2 <= (y - 2) + 1;
+                if (in) p = mark ? 0x00000000 : 0x00F5C400;
+            } else {
+                bool in = (x - 16) * (x - 16) + (y - 16) * (y - 16) <= 14 * 14;
+                if (in) p = mark ? 0x00FFFFFF : 0x002060D0;
+            }
+        }
+    cache[k] = img;
+    return img;
 }
 
 class SdlBackend : public BackendImpl {
@@ -198,6 +223,8 @@ public:
     }
     Rect WindowRect() override {
         if (!m_win) return {};
+        // Changing the display leaves the window where it was until it is restyled.
+        if (m_full && S().windowed) return m_savedRect;
         int x, y, w, h;
         SDL_GetWindowPosition(m_win, &x, &y);
         SDL_GetWindowSize(m_win, &w, &h);
@@ -276,7 +303,25 @@ public:
     }
     bool SetFullScreen(bool on) override {
         if (!m_win) return false;
-        if (SDL_SetWindowFullscreen(m_win, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return false;
+        if (on) {
+            m_savedRect = WindowRect();
+            // Without a window manager (a captioned window with no frame) nobody honours
+            // the full-screen state: cover the display with a borderless window ourselves.
+            int t = 0, l = 0, b = 0, r = 0;
+            m_fakeFull = SDL_GetWindowBordersSize(m_win, &t, &l, &b, &r) != 0 || (t | l | b | r) == 0;
+            if (m_fakeFull) {
+                SDL_Rect d;
+                if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(m_win)), &d) != 0) return false;
+                SDL_SetWindowBordered(m_win, SDL_FALSE);
+                SDL_SetWindowPosition(m_win, d.x, d.y);
+                SDL_SetWindowSize(m_win, d.w, d.h);
+                SDL_RaiseWindow(m_win);
+            } else if (SDL_SetWindowFullscreen(m_win, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+                return false;
+            }
+        } else if (!m_fakeFull && SDL_SetWindowFullscreen(m_win, 0) != 0) {
+            return false;
+        }
         m_full = on;
         m_redraw = true;
         return true;
@@ -317,6 +362,8 @@ private:
     ImGuiContext* m_imgui = nullptr;
     int m_clientW = 640, m_clientH = 480;
     bool m_full = false;
+    bool m_fakeFull = false;
+    Rect m_savedRect;
     bool m_redraw = true;
     bool m_canvasValid = false;
     bool m_inFrame = false;
@@ -686,13 +733,12 @@ void SdlBackend::Render() {
     m_uiText = false;
     auto dlgs = VisibleDialogs();
     bool modal = AnyModalOpen();
-    if (strip > 0 && s.menu) {
+    if (strip > 0 && s.menu && ImGui::BeginMainMenuBar()) {
+        // The owner window is disabled while a modal dialog runs.
         if (modal) ImGui::BeginDisabled();
-        if (ImGui::BeginMainMenuBar()) {
-            DrawMenu(*s.menu, nullptr, true);
-            ImGui::EndMainMenuBar();
-        }
+        DrawMenu(*s.menu, nullptr, true);
         if (modal) ImGui::EndDisabled();
+        ImGui::EndMainMenuBar();
     }
     for (size_t i = 0; i < dlgs.size(); ++i) DrawDialog(dlgs[i], i + 1 == dlgs.size());
     m_menuOpen = ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
@@ -761,9 +807,13 @@ int SdlBackend::ShowMessageBox(const MsgBoxDesc& d) {
     int textH = lines * (kUiFontPixels + 2) + 8;
     int h = textH + 20 + 26 + 12;
     std::vector<ControlDef> ctls;
-    ctls.push_back({ControlKind::Static, 1, text.c_str(), 20, 14, w - 40, textH, 0});
+    const int iconW = d.icon == MsgBoxIcon::None ? 0 : 44;
+    w = std::min(w + iconW, m_clientW - 20);
+    if (iconW) ctls.push_back({ControlKind::Picture, 2, nullptr, 14, 14, 32, 32, 0});
+    ctls.push_back({ControlKind::Static, 1, text.c_str(), 20 + iconW, 14, w - 40 - iconW, textH, 0});
     bool yn = d.buttons == MsgBoxButtons::YesNo;
-    int by = 14 + textH + 8;
+    int by = std::max(14 + textH + 8, iconW ? 14 + 32 + 8 : 0);
+    h = by + 26 + 12;
     if (yn) {
         ctls.push_back({ControlKind::PushButton, kIdYes, "是(&Y)", w / 2 - 90, by, 80, 26, kStyleDefault});
         ctls.push_back({ControlKind::PushButton, kIdNo, "否(&N)", w / 2 + 10, by, 80, 26, kStyleCancel});
@@ -775,6 +825,7 @@ int SdlBackend::ShowMessageBox(const MsgBoxDesc& d) {
     Rect owner = d.owner.kind == MsgBoxOwner::Dialog ? GetDialogRect(d.owner.dialog) : Rect{0, 0, m_clientW, m_clientH};
     int answer = RunModalDialog(t, [&, owner, w, h](DialogHandle dlg, const Message& m) -> intptr_t {
         if (m.kind == MsgKind::InitDialog) {
+            if (d.icon != MsgBoxIcon::None) SetPictureImage(dlg, 2, IconImage(d.icon));
             int x = owner.left + (owner.Width() - w) / 2;
             int y = owner.top + (owner.Height() - h - kCaptionHeight) / 2;
             MoveDialog(dlg, std::max(0, x), std::max(0, y));
