@@ -7,6 +7,11 @@
 #include <emmintrin.h>
 #define KRS_TRANSITION_SSE2 1
 #endif
+// 256-bit variants chosen at run time where the processor has them.
+#if KRS_TRANSITION_SSE2 && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KRS_TRANSITION_AVX2 1
+#endif
 
 namespace transition {
 
@@ -51,6 +56,102 @@ inline __m128i Mix16(__m128i a16, __m128i b16, __m128i wa, __m128i wb) {
 
 }  // namespace
 
+#if KRS_TRANSITION_AVX2
+
+namespace {
+
+// The wipe's row loop 16 pixels at a time with 256-bit arithmetic, where the processor
+// has it; returns how far it got (the caller finishes the row) and adds the finished
+// pixels to *lpFinished.
+__attribute__((target("avx2"))) int WipeRowAvx2(uint32_t* f, const uint32_t* b, const uint32_t* s,
+                                                const uint8_t* m, uint16_t* p, int width, int32_t level, int fade,
+                                                int64_t* lpFinished) {
+    const __m256i vlevel = _mm256_set1_epi16(int16_t(std::clamp<int32_t>(level, 0, 256)));
+    const __m256i vfade = _mm256_set1_epi16(int16_t(fade));
+    const __m256i v255 = _mm256_set1_epi16(255);
+    const __m256i v256 = _mm256_set1_epi16(256);
+    const __m256i vdone = _mm256_set1_epi16(-1);
+    const __m128i byte3 = _mm_set1_epi32(int32_t(kByte3));
+    int64_t finished = 0;
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i vp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + x));
+        const __m256i vm = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x)));
+        const __m256i running = _mm256_andnot_si256(_mm256_cmpeq_epi16(vp, vdone), _mm256_cmpgt_epi16(vlevel, vm));
+        if (_mm256_testz_si256(running, running)) continue;
+        const __m256i np = _mm256_add_epi16(vp, vfade);
+        const __m256i done = _mm256_and_si256(running, _mm256_cmpgt_epi16(np, v255));
+        const __m256i blend = _mm256_andnot_si256(done, running);
+        __m256i newp = _mm256_or_si256(_mm256_and_si256(blend, np), _mm256_andnot_si256(running, vp));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x), _mm256_or_si256(newp, done));
+        finished += __builtin_popcount(unsigned(_mm256_movemask_epi8(done))) / 2;
+        for (int q = 0; q < 4; ++q) {
+            const int at = x + 4 * q;
+            __m128i np4 = q < 2 ? _mm256_castsi256_si128(np) : _mm256_extracti128_si256(np, 1);
+            __m128i dn4 = q < 2 ? _mm256_castsi256_si128(done) : _mm256_extracti128_si256(done, 1);
+            __m128i bl4 = q < 2 ? _mm256_castsi256_si128(blend) : _mm256_extracti128_si256(blend, 1);
+            if (q & 1) {
+                np4 = _mm_srli_si128(np4, 8);
+                dn4 = _mm_srli_si128(dn4, 8);
+                bl4 = _mm_srli_si128(bl4, 8);
+            }
+            const __m128i dmask = _mm_cvtepi16_epi32(dn4), bmask = _mm_cvtepi16_epi32(bl4);
+            if (_mm_testz_si128(_mm_or_si128(dmask, bmask), _mm_or_si128(dmask, bmask))) continue;
+            // Each pixel's weight in its four channel lanes.
+            const __m256i w = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(_mm256_cvtepu16_epi64(np4), 0), 0);
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+            const __m128i vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+            const __m128i vf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + at));
+            const __m256i mix = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(vb), w),
+                                 _mm256_mullo_epi16(_mm256_cvtepu8_epi16(vs), _mm256_sub_epi16(v256, w))),
+                8);
+            __m128i mixed = _mm_packus_epi16(_mm256_castsi256_si128(mix), _mm256_extracti128_si256(mix, 1));
+            mixed = _mm_blendv_epi8(mixed, vf, byte3);
+            __m128i out = _mm_blendv_epi8(vf, mixed, bmask);
+            out = _mm_blendv_epi8(out, vb, dmask);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(f + at), out);
+        }
+    }
+    *lpFinished += finished;
+    return x;
+}
+
+bool HasAvx2() {
+    static const bool s_avx2 = __builtin_cpu_supports("avx2");
+    return s_avx2;
+}
+
+// The cross-fade's row loop 8 pixels at a time; returns how far it got.
+__attribute__((target("avx2"))) int CrossFadeRowAvx2(uint32_t* f, const uint32_t* b, const uint32_t* s, int width,
+                                                     int w) {
+    const __m256i vwb = _mm256_set1_epi16(int16_t(w));
+    const __m256i vws = _mm256_set1_epi16(int16_t(256 - w));
+    const __m256i byte3 = _mm256_set1_epi32(int32_t(kByte3));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
+        const __m256i vs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x));
+        const __m256i vf = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + x));
+        // Unpacking works per 128-bit half, and so does the pack: the order comes back.
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i lo = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), vwb),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(vs, zero), vws)),
+            8);
+        const __m256i hi = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), vwb),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(vs, zero), vws)),
+            8);
+        const __m256i mixed = _mm256_blendv_epi8(_mm256_packus_epi16(lo, hi), vf, byte3);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(f + x), mixed);
+    }
+    return x;
+}
+
+}  // namespace
+#endif
+
 const uint8_t* CrossFadeWeights(int steps) {
     switch (steps) {
     case 8: return kWeights8;
@@ -72,6 +173,9 @@ void CrossFade(uint32_t* front, const uint32_t* back, const uint32_t* snap, int 
         const uint32_t* b = back + row;
         const uint32_t* s = snap + row;
         int x = 0;
+#if KRS_TRANSITION_AVX2
+        if (HasAvx2()) x = CrossFadeRowAvx2(f, b, s, width, int(wb));
+#endif
 #if KRS_TRANSITION_SSE2
         const __m128i zero = _mm_setzero_si128();
         const __m128i vwb = _mm_set1_epi16(int16_t(wb));
@@ -145,6 +249,7 @@ void ShiftCopy(uint32_t* dst, const uint32_t* src, int width, int height, int dx
                     src + size_t(y + dy) * size_t(width) + size_t(x0 + dx), bytes);
 }
 
+
 int64_t WipeStep(uint32_t* front, const uint32_t* back, const uint32_t* snap,
                  const uint8_t* map, uint16_t* progress, int stride, const PixelRect& rc,
                  int32_t level, int fade) {
@@ -160,6 +265,9 @@ int64_t WipeStep(uint32_t* front, const uint32_t* back, const uint32_t* snap,
         const uint8_t* m = map + row;
         uint16_t* p = progress + row;
         int x = 0;
+#if KRS_TRANSITION_AVX2
+        if (HasAvx2()) x = WipeRowAvx2(f, b, s, m, p, width, level, fade, &finished);
+#endif
 #if KRS_TRANSITION_SSE2
         // Levels above 256 start every pixel; the clamp keeps the compare in 16 bits.
         const __m128i vlevel = _mm_set1_epi16(int16_t(std::clamp<int32_t>(level, 0, 256)));
