@@ -2,6 +2,8 @@
 // on the headless backend.
 #include <SDL2/SDL_keycode.h>
 
+#include <csignal>
+
 #include "platform/ui/display.h"
 #include "platform/ui/metrics.h"
 #include "ui_fixture.h"
@@ -116,6 +118,16 @@ TEST_F(Window, AltF4AndCloseRequestCloseTheWindowThroughTheDefaultHandling) {
     ASSERT_EQ(rest.size(), 1u);
     EXPECT_EQ(rest[0].kind, MsgKind::Quit);
     EXPECT_EQ(rest[0].wParam, 7u);
+}
+
+TEST_F(Window, TerminationSignalsArriveAsClose) {
+    Open();
+    for (int sig : {SIGTERM, SIGINT}) {
+        std::raise(sig);
+        auto m = Drain();
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].kind, MsgKind::Close);
+    }
 }
 
 TEST_F(Window, ActivationIsApplicationLevelAndReportedOncePerChange) {

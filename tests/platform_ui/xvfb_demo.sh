@@ -51,6 +51,19 @@ light=$(pixel "$out/strip.png" 636 2)
 [[ "${dark%.*}" -gt 200 ]] || fail "menu captions missing ($dark dark pixels)"
 [[ "$light" != "srgb(0,0,0)" ]] || fail "menu strip is black"
 
+# The strip's items post their commands: "版本信息(F1)" at the right, and the first
+# item of the "画面(F4)" pop-up.
+xdotool mousemove $((ox + 450)) $((oy - 11)) click 1
+wait_for '^COMMAND 40015'
+xdotool mousemove $((ox + 211)) $((oy - 11)) click 1
+sleep 0.3
+import -window root "$out/popup.png" || fail "no pop-up screenshot"
+xdotool mousemove $((ox + 230)) $((oy + 14))
+sleep 0.2
+xdotool click 1
+wait_for '^COMMAND 40006'
+grep -q '^LDOWN' <(grep -v 'LDOWN 321 234' "$log") && fail "a menu click reached the game"
+
 # F5 opens the dialog with every control kind; Escape cancels it.
 xdotool key F5
 wait_for '^DIALOG OPEN'

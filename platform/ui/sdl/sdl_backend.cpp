@@ -252,7 +252,11 @@ public:
         }
         uint32_t now = SDL_GetTicks();
         bool uiLive = m_menuOpen || !VisibleDialogs().empty();
-        if (m_win && (any || m_redraw || (uiLive && now - m_lastFrame >= 30))) Render();
+        if (m_win && (any || m_redraw || (uiLive && now - m_lastFrame >= 30))) {
+            Render();
+            // ImGui sees a press and its release in separate frames: give it the next one.
+            if (any) m_redraw = true;
+        }
     }
 
     void Present(const Rect& rc) override {
