@@ -59,8 +59,9 @@ protected:
             for (int x = 20; x < 40; ++x) mask.pixels[size_t(y) * 40 + x] = 0x000100;  // any non-black
         AddPicture("mbtn@m.cgf", mask);
         AddPicture("only@n.cgf", SolidPicture(40, 20, Grey(100)));
-        AddPicture("text.cgf", SolidPicture(200, 40, Grey(60)));
-        krw::Picture strip = SolidPicture(24, 96, 0);
+        AddPicture("text.cgf", SolidPicture(200, 40, Grey(60), 255));
+        AddPicture("flat.cgf", SolidPicture(200, 40, Grey(60)));
+        krw::Picture strip = SolidPicture(24, 96, 0, 255);
         for (int k = 0; k < 4; ++k)
             for (int i = 0; i < 24 * 24; ++i) strip.pixels[size_t(k) * 24 * 24 + i] = Grey(10 + 40 * k);
         AddPicture("strip.cgf", strip);
@@ -276,6 +277,15 @@ TEST_F(TextButtonTest, CaptionIsCentredByItsEstimatedWidth) {
         EXPECT_EQ(button.m_Graphic[1].m_lpBits[10 * 200 + c.x] & 0xFFFFFF, 0x00FF00u);
         m_screen.RemoveTask(1);
     }
+}
+
+TEST_F(TextButtonTest, LooksAreComposedOverTheScreenUnderTheButton) {
+    m_sm->m_BackBuffer.Fill(0, 0, 90);
+    CButtonText button;
+    button.Create("flat.cgf", "", 20, 0, 0, 0);  // no alpha plane: blending it adds nothing
+    m_screen.AddTask(&button, 1, 10, 10);
+    EXPECT_EQ(button.m_Graphic[0].m_lpBits[0] & 0xFFFFFF, 0x00005Au);
+    EXPECT_EQ(Back(12, 12), 0x00005Au);
 }
 
 TEST_F(TextButtonTest, TextButtonPostsOnlyPressAndClick) {
