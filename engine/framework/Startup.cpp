@@ -3,21 +3,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <system_error>
 
+#include "engine/audio/AudioManager.h"
 #include "engine/data/FileCtrlArc.h"
 #include "engine/data/GameData.h"
 #include "engine/framework/GameApp.h"
 #include "engine/framework/MenuResource.h"
+#include "engine/graphics/GraphicLoader.h"
 #include "platform/codepage.h"
 #include "platform/diag.h"
 #include "platform/files.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/window.h"
-#include "engine/graphics/GraphicLoader.h"
-#include "engine/audio/AudioManager.h"
 
 namespace ui = platform::ui;
 using platform::CodePage;
@@ -27,7 +26,6 @@ namespace {
 int g_nTestDirectXVersion = 0;
 
 std::string Cp936(const char* utf8) { return platform::FromUtf8(utf8, CodePage::CP936); }
-
 
 int BindArchive(const KRSTARTUPARCHIVE& arc) {
     switch (arc.owner) {
