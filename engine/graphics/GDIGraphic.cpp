@@ -8,6 +8,7 @@
 
 #include "platform/codepage.h"
 
+#include "engine/graphics/GDIGraphicKernels.h"
 #include "engine/graphics/GDISaveBMP.h"
 #include "engine/graphics/GraphicLoader.h"
 
@@ -44,24 +45,6 @@ struct SepiaCurves {
     }
   }
 };
-
-// (s * t + d * (257 - t)) >> 8 per channel, red and blue in one multiply.
-inline uint32_t Mix(uint32_t s, uint32_t d, uint32_t t) {
-  uint32_t u = 257 - t;
-  uint32_t rb = (((s & 0xFF00FF) * t + (d & 0xFF00FF) * u) >> 8) & 0xFF00FF;
-  uint32_t g = (((s & 0x00FF00) * t + (d & 0x00FF00) * u) >> 8) & 0x00FF00;
-  return rb | g;
-}
-
-// d + ((s * k) >> 8) per channel, saturated at 255; byte 3 cleared.
-inline uint32_t AddSat(uint32_t s, uint32_t d, uint32_t k) {
-  uint32_t rb = (d & 0xFF00FF) + ((((s & 0xFF00FF) * k) >> 8) & 0xFF00FF);
-  uint32_t g = (d & 0x00FF00) + ((((s & 0x00FF00) * k) >> 8) & 0x00FF00);
-  rb |= 0x1000100 - ((rb >> 8) & 0x10001);
-  rb &= 0xFF00FF;
-  if (g & 0x10000) g = 0xFF00;
-  return rb | g;
-}
 
 }  // namespace
 
@@ -188,21 +171,15 @@ int CGDIGraphic::BitBlt(int32_t x, int32_t y, CGDIGraphic* lpSrc, int32_t l, int
 
 namespace {
 
-// Blends rows of the source through its alpha plane; weight(a) gives t, 256 = copy.
-template <typename Weight>
-void BlendRows(CGDIGraphic& dst, const CGDIGraphic& src, int32_t x, int32_t y, int32_t l, int32_t t,
-               int32_t r, int32_t b, Weight weight) {
+// Runs a row kernel over the clipped rectangle.
+template <typename Kernel>
+void ForRows(CGDIGraphic& dst, const CGDIGraphic& src, int32_t x, int32_t y, int32_t l, int32_t t,
+             int32_t r, int32_t b, Kernel kernel) {
   const int w = r - l + 1, h = b - t + 1;
   for (int row = 0; row < h; ++row) {
     const size_t so = size_t(t + row) * src.m_nWidth + l;
-    const uint32_t* sp = src.m_lpBits + so;
-    const uint8_t* ap = src.m_lpAlpha + so;
-    uint32_t* dp = dst.m_lpBits + size_t(y + row) * dst.m_nWidth + x;
-    for (int i = 0; i < w; ++i) {
-      const uint32_t tt = weight(ap[i]);
-      if (tt == 256) dp[i] = sp[i];
-      else if (tt != 0) dp[i] = Mix(sp[i], dp[i], tt);
-    }
+    kernel(dst.m_lpBits + size_t(y + row) * dst.m_nWidth + x, src.m_lpBits + so,
+           src.m_lpAlpha ? src.m_lpAlpha + so : nullptr, w);
   }
 }
 
@@ -212,9 +189,8 @@ int CGDIGraphic::AlphaBlt(int32_t x, int32_t y, CGDIGraphic* lpSrc, int32_t l, i
                           int32_t b, uint32_t) {
   if (!lpSrc || !lpSrc->m_lpAlpha) return 0;
   if (!ClipBlt(x, y, lpSrc, l, t, r, b)) return 0;
-  // a = 0 keeps the destination, a = 255 copies, otherwise t = a + 1.
-  BlendRows(*this, *lpSrc, x, y, l, t, r, b,
-            [](uint32_t a) { return a == 255 ? 256u : a == 0 ? 0u : a + 1; });
+  ForRows(*this, *lpSrc, x, y, l, t, r, b,
+          [](uint32_t* d, const uint32_t* s, const uint8_t* a, int n) { gdikernel::AlphaRow(d, s, a, n); });
   return 1;
 }
 
@@ -223,7 +199,11 @@ int CGDIGraphic::AlphaBltOpacity(int32_t x, int32_t y, CGDIGraphic* lpSrc, int32
   if (!lpSrc || !lpSrc->m_lpAlpha || nOpacity <= 0) return 0;
   if (!ClipBlt(x, y, lpSrc, l, t, r, b)) return 0;
   const uint32_t o = nOpacity < 255 ? uint32_t(nOpacity) + 1 : 256;
-  BlendRows(*this, *lpSrc, x, y, l, t, r, b, [o](uint32_t a) { return ((a + 1) * o) >> 8; });
+  // At full opacity t = a + 1: exactly the plain alpha blend.
+  ForRows(*this, *lpSrc, x, y, l, t, r, b, [o](uint32_t* d, const uint32_t* s, const uint8_t* a, int n) {
+    if (o == 256) gdikernel::AlphaRow(d, s, a, n);
+    else gdikernel::OpacityRow(d, s, a, n, o);
+  });
   return 1;
 }
 
@@ -232,32 +212,22 @@ int CGDIGraphic::AddBlt(int32_t x, int32_t y, CGDIGraphic* lpSrc, int32_t l, int
   if (nIntensity <= 0) return 0;
   if (!ClipBlt(x, y, lpSrc, l, t, r, b)) return 0;
   const uint32_t k = uint32_t(std::min(nIntensity, 255)) + 1;
-  const int w = r - l + 1, h = b - t + 1;
-  for (int row = 0; row < h; ++row) {
-    const uint32_t* sp = lpSrc->m_lpBits + size_t(t + row) * lpSrc->m_nWidth + l;
-    uint32_t* dp = m_lpBits + size_t(y + row) * m_nWidth + x;
-    for (int i = 0; i < w; ++i) {
-      uint32_t s = sp[i];
-      if (s & 0xFFFFFF) dp[i] = AddSat(s, dp[i], k);
-    }
-  }
+  ForRows(*this, *lpSrc, x, y, l, t, r, b,
+          [k](uint32_t* d, const uint32_t* s, const uint8_t*, int n) { gdikernel::AddRow(d, s, n, k); });
   return 1;
 }
 
 int CGDIGraphic::DarkenRect(int32_t l, int32_t t, int32_t r, int32_t b) {
   if (!m_lpBits || r < l || b < t || l < 0 || t < 0 || r >= m_nWidth || b >= m_nHeight) return 0;
   for (int32_t row = t; row <= b; ++row) {
-    uint32_t* p = m_lpBits + size_t(row) * m_nWidth;
-    for (int32_t i = l; i <= r; ++i) p[i] = (p[i] >> 1) & 0x007F7F7F;
+    gdikernel::DarkenRow(m_lpBits + size_t(row) * m_nWidth + l, size_t(r - l + 1));
   }
   return 1;
 }
 
 int CGDIGraphic::Darken() {
   if (!m_lpBits) return 1;
-  uint32_t* p = m_lpBits;
-  const size_t n = size_t(m_nWidth) * size_t(m_nHeight);
-  for (size_t i = 0; i < n; ++i) p[i] = (p[i] >> 1) & 0x007F7F7F;
+  gdikernel::DarkenRow(m_lpBits, size_t(m_nWidth) * size_t(m_nHeight));
   return 1;
 }
 

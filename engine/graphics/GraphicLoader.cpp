@@ -264,7 +264,9 @@ int CGraphicLoader::GDILoadCGF(const char* lpszName, CGDIGraphic* lpGraphic) {
   if (!SizeOk(fw, fh)) return 0;
   if (bits == 32) lpGraphic->CreateAlpha();
   const size_t plane_size = size_t(fw) * size_t(fh);
-  std::vector<uint8_t> planes[4], packed;
+  // Each plane is overwritten whole by its decoder (a short one refuses the load).
+  std::unique_ptr<uint8_t[]> planes[4];
+  std::vector<uint8_t> packed;
   CCompressCodec codec;
   CRleDecoder rle;
   const int count = bits == 32 ? 4 : 3;
@@ -276,30 +278,32 @@ int CGraphicLoader::GDILoadCGF(const char* lpszName, CGDIGraphic* lpGraphic) {
     if (n > e.Left()) return 0;
     packed.resize(n);
     if (!e.Read(packed.data(), n)) return 0;
-    planes[p].assign(plane_size, 0);
+    planes[p].reset(new (std::nothrow) uint8_t[plane_size]);
+    if (!planes[p]) return 0;
     int got = -1;
     if (variant == 2) {
-      got = rle.Decode(packed.data(), long(n), planes[p].data(), long(plane_size));
+      got = rle.Decode(packed.data(), long(n), planes[p].get(), long(plane_size));
     } else {
       if (variant == 1) codec.Scramble(packed.data(), long(n));
-      got = codec.Uncompress(packed.data(), long(n), planes[p].data(), long(plane_size));
+      got = codec.Uncompress(packed.data(), long(n), planes[p].get(), long(plane_size));
     }
     // A damaged or short plane refuses the load.
     if (got != int(plane_size)) return 0;
     if (variant == 3) {
       uint8_t r = 0;
-      for (uint8_t& v : planes[p]) v = r = uint8_t(r ^ v);
+      uint8_t* v = planes[p].get();
+      for (size_t i = 0; i < plane_size; ++i) v[i] = r = uint8_t(r ^ v[i]);
     }
   }
   const int32_t rows = std::min(fh, lpGraphic->m_nHeight), cols = std::min(fw, lpGraphic->m_nWidth);
   for (int32_t y = 0; y < rows; ++y) {
     uint32_t* dst = lpGraphic->m_lpBits + size_t(y) * lpGraphic->m_nWidth;
     const size_t o = size_t(y) * fw;
+    const uint8_t *pb = planes[0].get() + o, *pg = planes[1].get() + o, *pr = planes[2].get() + o;
     for (int32_t x = 0; x < cols; ++x)
-      dst[x] = (dst[x] & 0xFF000000) | (uint32_t(planes[2][o + x]) << 16) |
-               (uint32_t(planes[1][o + x]) << 8) | planes[0][o + x];
+      dst[x] = (dst[x] & 0xFF000000) | (uint32_t(pr[x]) << 16) | (uint32_t(pg[x]) << 8) | pb[x];
     if (count == 4 && lpGraphic->m_lpAlpha)
-      std::memcpy(lpGraphic->m_lpAlpha + size_t(y) * lpGraphic->m_nWidth, planes[3].data() + o, size_t(cols));
+      std::memcpy(lpGraphic->m_lpAlpha + size_t(y) * lpGraphic->m_nWidth, planes[3].get() + o, size_t(cols));
   }
   return 1;
 }
@@ -347,20 +351,27 @@ int CGraphicLoader::GDILoadPNG(const char* lpszName, CGDIGraphic* lpGraphic) {
           uint32_t* dst = lpGraphic->m_lpBits + size_t(y) * lpGraphic->m_nWidth;
           uint8_t* alpha = lpGraphic->m_lpAlpha ? lpGraphic->m_lpAlpha + size_t(y) * lpGraphic->m_nWidth : nullptr;
           const uint8_t* s = ctx->row.data();
-          for (int32_t x = 0; x < cols; ++x, s += ch) {
-            uint32_t r, g, b;
-            if (type == PNG_COLOR_TYPE_PALETTE) {
+          if (type == PNG_COLOR_TYPE_RGB) {
+            for (int32_t x = 0; x < cols; ++x, s += 3)
+              dst[x] = (dst[x] & 0xFF000000) | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+          } else if (type == PNG_COLOR_TYPE_RGB_ALPHA) {
+            for (int32_t x = 0; x < cols; ++x, s += 4) {
+              dst[x] = (dst[x] & 0xFF000000) | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+              if (alpha) alpha[x] = s[3];
+            }
+          } else if (type == PNG_COLOR_TYPE_GRAY_ALPHA) {
+            // Grey with alpha: grey into all three channels.
+            for (int32_t x = 0; x < cols; ++x, s += 2) {
+              dst[x] = (dst[x] & 0xFF000000) | (uint32_t(s[0]) * 0x010101u);
+              if (alpha) alpha[x] = s[1];
+            }
+          } else {
+            for (int32_t x = 0; x < cols; ++x, ++s) {
               // An index past the palette marks a damaged file.
               if (s[0] >= npal) { ok = false; break; }
-              r = palette[s[0]].red; g = palette[s[0]].green; b = palette[s[0]].blue;
-            } else if (type == PNG_COLOR_TYPE_GRAY_ALPHA) {
-              r = g = b = s[0];
-            } else {
-              r = s[0]; g = s[1]; b = s[2];
+              const png_color& c = palette[s[0]];
+              dst[x] = (dst[x] & 0xFF000000) | (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue;
             }
-            dst[x] = (dst[x] & 0xFF000000) | (r << 16) | (g << 8) | b;
-            if (alpha && (type == PNG_COLOR_TYPE_RGB_ALPHA || type == PNG_COLOR_TYPE_GRAY_ALPHA))
-              alpha[x] = s[ch - 1];
           }
         }
       }

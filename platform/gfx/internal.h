@@ -21,6 +21,7 @@ class Bitmap {
 class Font {
  public:
   std::string family;  // resolved family, UTF-8
+  const void* key = nullptr;  // the family interned, for the glyph cache
   int em = 16;
   bool bold = false;
 };

@@ -236,6 +236,11 @@ int BitBlt(DeviceContext* dst, int x, int y, int w, int h, DeviceContext* src, i
   if (same && iy > isy) { r0 = ih - 1; r1 = -1; dr = -1; }
 
   if (d.bits == 32 && s.bits == 32) {
+    // Whole rows of equal strides are one block.
+    if (rop == kRopCopy && !same && iw == d.width && iw == s.width && d.stride == iw * 4 && s.stride == iw * 4) {
+      std::memcpy(d.data + size_t(iy) * d.stride, s.data + size_t(isy) * s.stride, size_t(d.stride) * ih);
+      return 1;
+    }
     for (int r = r0; r != r1; r += dr) {
       auto* dp = reinterpret_cast<uint32_t*>(d.data + size_t(iy + r) * d.stride) + ix;
       auto* sp = reinterpret_cast<const uint32_t*>(s.data + size_t(isy + r) * s.stride) + isx;

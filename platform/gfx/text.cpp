@@ -221,7 +221,7 @@ class GlyphCache {
   // The glyph of one CP936 character (1 or 2 bytes); nullptr when it cannot be drawn.
   const GlyphBitmap* Get(const Font& f, const unsigned char* bytes, int n) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const std::string* fam = &*families_.insert(f.family).first;
+    const void* fam = f.key ? f.key : Intern(f.family);
     uint16_t code = n == 2 ? uint16_t((bytes[0] << 8) | bytes[1]) : bytes[0];
     GlyphKey key{fam, f.em, f.bold, code};
     auto it = cache_.find(key);
@@ -241,6 +241,13 @@ class GlyphCache {
     std::lock_guard<std::mutex> lock(mutex_);
     cache_.clear();
     source_ = std::move(s);
+  }
+
+  // One address per family name, stable for the life of the process.
+  const void* Intern(const std::string& family) { return &*families_.insert(family).first; }
+  const void* InternLocked(const std::string& family) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return Intern(family);
   }
 
   GlyphCacheStats Stats() {
@@ -292,6 +299,27 @@ void DrawGlyph(Bitmap& b, const GlyphBitmap& g, int ox, int oy, uint32_t value) 
       auto* dp = reinterpret_cast<uint32_t*>(b.data + size_t(y0 + r) * b.stride) + x0;
       for (int c = cs; c < ce; ++c)
         if (row[c >> 3] & (0x80 >> (c & 7))) dp[c] = value;
+    } else if (b.bits == 1) {
+      // Whole glyph bytes shifted into place: the smoothed styles draw many large
+      // glyphs on 1-bit canvases.
+      uint8_t* dst = b.data + size_t(y0 + r) * b.stride;
+      for (int j = cs >> 3; j <= (ce - 1) >> 3; ++j) {
+        uint8_t g = row[j];
+        const int c0 = j * 8;
+        if (c0 < cs) g &= uint8_t(0xFF >> (cs - c0));
+        if (c0 + 8 > ce) g &= uint8_t(0xFF << (c0 + 8 - ce));
+        if (!g) continue;
+        const int dx = x0 + c0;  // may be negative for the clipped first byte
+        const int bi = dx >> 3, sh = dx & 7;
+        const uint8_t hi = uint8_t(g >> sh), lo = uint8_t(sh ? g << (8 - sh) : 0);
+        if (value & 1) {
+          if (bi >= 0 && hi) dst[bi] |= hi;
+          if (lo && bi + 1 < b.stride) dst[bi + 1] |= lo;
+        } else {
+          if (bi >= 0 && hi) dst[bi] &= uint8_t(~hi);
+          if (lo && bi + 1 < b.stride) dst[bi + 1] &= uint8_t(~lo);
+        }
+      }
     } else {
       for (int c = cs; c < ce; ++c)
         if (row[c >> 3] & (0x80 >> (c & 7))) SetPixelValue(b, x0 + c, y0 + r, value);
@@ -312,14 +340,28 @@ Font* StockFont() {
 }
 
 Font* CreateFont(const FontSpec& spec) {
-  std::string face = ToUtf8(spec.face, CodePage::CP932);
-  std::string family = Resolver().Resolve(face);
+  // Styles create a font per pass: remember each face's family by its raw bytes.
+  static std::mutex mutex;
+  static std::map<std::string, std::pair<std::string, const void*>> by_face;
+  std::string family;
+  const void* key = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = by_face.find(spec.face);
+    if (it == by_face.end()) {
+      std::string fam = Resolver().Resolve(ToUtf8(spec.face, CodePage::CP932));
+      it = by_face.emplace(spec.face, std::make_pair(fam, fam.empty() ? nullptr : Cache().InternLocked(fam))).first;
+    }
+    family = it->second.first;
+    key = it->second.second;
+  }
   if (family.empty()) return nullptr;
   int em = spec.height < 0 ? -spec.height : spec.height;
   if (em == 0) em = 16;
   if (em > 4096) return nullptr;
   auto* f = new Font;
   f->family = family;
+  f->key = key;
   f->em = em;
   f->bold = spec.weight >= 600;
   return f;

@@ -1,6 +1,7 @@
 // Blits, blends, darkening, sepia and the bitmap writer of the picture object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,65 @@ TEST(Picture, BlendFormulasPixelExact) {
                         : dst.AddBlt(0, 0, &src, 0, 0, 1, 1, c.extra);
     EXPECT_EQ(r, 1);
     EXPECT_EQ(dst.m_lpBits[3], c.want) << std::hex << dst.m_lpBits[3];
+  }
+}
+
+// The row kernels work several pixels at a time; every pixel must still follow the
+// per-channel rules, byte 3 included.
+TEST(Picture, WideRowsMatchPerPixelRules) {
+  uint32_t seed = 12345;
+  auto rnd = [&seed] { seed = seed * 1103515245u + 12345u; return seed >> 8; };
+  auto chan = [](uint32_t p, int sh) { return (p >> sh) & 0xFF; };
+  auto mix = [&](uint32_t s, uint32_t d, uint32_t t) {
+    uint32_t out = 0;
+    for (int sh = 0; sh < 24; sh += 8) out |= ((chan(s, sh) * t + chan(d, sh) * (257 - t)) >> 8) << sh;
+    return out;
+  };
+  const int w = 37, h = 3;
+  for (int op = 0; op < 4; ++op) {
+    for (int param : {1, 77, 200, 254, 255}) {
+      CGDIGraphic src, dst;
+      ASSERT_EQ(src.Create(w, h), 1);
+      ASSERT_EQ(dst.Create(w + 5, h), 1);
+      ASSERT_EQ(src.CreateAlpha(), 1);
+      for (int i = 0; i < w * h; ++i) {
+        src.m_lpBits[i] = rnd() | (rnd() << 24);
+        const uint32_t r = rnd() % 4;
+        src.m_lpAlpha[i] = uint8_t(r == 0 ? 0 : r == 1 ? 255 : rnd());
+        if (rnd() % 5 == 0) src.m_lpBits[i] &= 0xFF000000;  // black with byte 3 set
+      }
+      for (int i = 0; i < (w + 5) * h; ++i) dst.m_lpBits[i] = rnd() | (rnd() << 24);
+      std::vector<uint32_t> want(dst.m_lpBits, dst.m_lpBits + (w + 5) * h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const uint32_t s = src.m_lpBits[y * w + x], a = src.m_lpAlpha[y * w + x];
+          uint32_t& d = want[size_t(y * (w + 5) + x + 3)];
+          if (op == 0) {
+            if (a == 255) d = s;
+            else if (a != 0) d = mix(s, d, a + 1);
+          } else if (op == 1) {
+            const uint32_t o = param < 255 ? uint32_t(param) + 1 : 256, t = ((a + 1) * o) >> 8;
+            if (t == 256) d = s;
+            else if (t != 0 && !(param == 255 && a == 0)) d = mix(s, d, t);
+          } else if (op == 2) {
+            const uint32_t k = uint32_t(param) + 1;
+            if (s & 0xFFFFFF) {
+              uint32_t out = 0;
+              for (int sh = 0; sh < 24; sh += 8) out |= std::min(255u, chan(d, sh) + ((chan(s, sh) * k) >> 8)) << sh;
+              d = out;
+            }
+          } else {
+            d = (d >> 1) & 0x007F7F7F;
+          }
+        }
+      int r = op == 0   ? dst.AlphaBlt(3, 0, &src, 0, 0, w - 1, h - 1)
+              : op == 1 ? dst.AlphaBltOpacity(3, 0, &src, 0, 0, w - 1, h - 1, param)
+              : op == 2 ? dst.AddBlt(3, 0, &src, 0, 0, w - 1, h - 1, param)
+                        : dst.DarkenRect(3, 0, w + 2, h - 1);
+      ASSERT_EQ(r, 1);
+      for (int i = 0; i < (w + 5) * h; ++i)
+        ASSERT_EQ(dst.m_lpBits[i], want[size_t(i)]) << "op " << op << " param " << param << " pixel " << i;
+    }
   }
 }
 
