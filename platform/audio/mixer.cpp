@@ -148,64 +148,86 @@ bool SoundBuffer::Unlock(void* area1, uint32_t bytes1, void* area2, uint32_t byt
 
 namespace {
 
-inline float SampleAt(const uint8_t* data, uint32_t frame, uint32_t channel, uint32_t channels, bool eight) {
-    uint32_t index = frame * channels + channel;
-    if (eight) return static_cast<float>((static_cast<int>(data[index]) - 128) * 256);
-    int16_t s;
-    std::memcpy(&s, data + index * 2, 2);
-    return static_cast<float>(s);
+template <bool Eight>
+inline float SampleAt(const uint8_t* data, uint32_t index) {
+    if constexpr (Eight) {
+        return static_cast<float>((static_cast<int>(data[index]) - 128) * 256);
+    } else {
+        int16_t s;
+        std::memcpy(&s, data + index * 2, 2);
+        return static_cast<float>(s);
+    }
+}
+
+// Mixes frames [from, from + count) of one run that does not pass the buffer's end
+// (except for the interpolation partner, which wraps or holds).
+template <uint32_t Channels, bool Eight>
+void MixRun(const uint8_t* data, uint32_t frames, bool looping, uint64_t& pos, uint64_t step, float gl, float gr,
+            float* acc, uint32_t count) {
+    constexpr float kFrac = 1.0f / 4294967296.0f;
+    if (step == (uint64_t{1} << 32) && static_cast<uint32_t>(pos) == 0) {
+        uint32_t f = static_cast<uint32_t>(pos >> 32);
+        for (uint32_t i = 0; i < count; ++i, ++f) {
+            float l = SampleAt<Eight>(data, f * Channels);
+            float r = Channels == 2 ? SampleAt<Eight>(data, f * Channels + 1) : l;
+            acc[2 * i] += l * gl;
+            acc[2 * i + 1] += r * gr;
+        }
+        pos += static_cast<uint64_t>(count) << 32;
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t f = static_cast<uint32_t>(pos >> 32);
+        float t = static_cast<uint32_t>(pos) * kFrac;
+        uint32_t g = f + 1;
+        if (g >= frames) g = looping ? 0 : f;
+        float l0 = SampleAt<Eight>(data, f * Channels), l1 = SampleAt<Eight>(data, g * Channels);
+        float l = l0 + (l1 - l0) * t;
+        float r = l;
+        if constexpr (Channels == 2) {
+            float r0 = SampleAt<Eight>(data, f * 2 + 1), r1 = SampleAt<Eight>(data, g * 2 + 1);
+            r = r0 + (r1 - r0) * t;
+        }
+        acc[2 * i] += l * gl;
+        acc[2 * i + 1] += r * gr;
+        pos += step;
+    }
 }
 
 }  // namespace
 
 void SoundBuffer::MixLocked(float* acc, uint32_t frames) {
     if (!m_playing || m_frames == 0) return;
-    const uint32_t channels = m_format.channels;
-    const bool eight = m_format.bitsPerSample == 8;
-    const uint8_t* data = m_data.data();
     const uint32_t rate = m_frequency ? m_frequency : m_format.samplesPerSec;
     const uint64_t step = (static_cast<uint64_t>(rate) << 32) / kOutputRate;
     const uint64_t end = static_cast<uint64_t>(m_frames) << 32;
-    const float gl = m_gainL, gr = m_gainR;
-    const bool silent = gl == 0.0f && gr == 0.0f;
-    uint64_t pos = m_pos;
+    const bool silent = m_gainL == 0.0f && m_gainR == 0.0f;
+    auto run = &MixRun<1, false>;
+    if (m_format.channels == 2)
+        run = m_format.bitsPerSample == 8 ? &MixRun<2, true> : &MixRun<2, false>;
+    else if (m_format.bitsPerSample == 8)
+        run = &MixRun<1, true>;
 
-    for (uint32_t i = 0; i < frames; ++i) {
-        if (pos >= end) {
+    uint32_t i = 0;
+    while (i < frames) {
+        if (m_pos >= end) {
             if (!m_looping) {
                 // Played out: stopped, the cursor back at the start.
                 m_playing = false;
-                pos = 0;
-                break;
+                m_pos = 0;
+                return;
             }
-            pos %= end;
+            m_pos %= end;
         }
-        if (!silent) {
-            uint32_t f = static_cast<uint32_t>(pos >> 32);
-            uint32_t frac = static_cast<uint32_t>(pos);
-            float l, r;
-            if (frac == 0) {
-                l = SampleAt(data, f, 0, channels, eight);
-                r = channels == 2 ? SampleAt(data, f, 1, channels, eight) : l;
-            } else {
-                uint32_t g = f + 1;
-                if (g >= m_frames) g = m_looping ? 0 : f;
-                float t = frac * (1.0f / 4294967296.0f);
-                float l0 = SampleAt(data, f, 0, channels, eight), l1 = SampleAt(data, g, 0, channels, eight);
-                l = l0 + (l1 - l0) * t;
-                if (channels == 2) {
-                    float r0 = SampleAt(data, f, 1, channels, eight), r1 = SampleAt(data, g, 1, channels, eight);
-                    r = r0 + (r1 - r0) * t;
-                } else {
-                    r = l;
-                }
-            }
-            acc[2 * i] += l * gl;
-            acc[2 * i + 1] += r * gr;
-        }
-        pos += step;
+        // Output frames until the position reaches the end of the buffer.
+        uint64_t left = (end - m_pos + step - 1) / step;
+        uint32_t count = static_cast<uint32_t>(std::min<uint64_t>(left, frames - i));
+        if (silent)
+            m_pos += step * count;
+        else
+            run(m_data.data(), m_frames, m_looping, m_pos, step, m_gainL, m_gainR, acc + 2 * i, count);
+        i += count;
     }
-    m_pos = pos;
 }
 
 Mixer::~Mixer() {
@@ -245,8 +267,8 @@ void Mixer::Render(int16_t* out, uint32_t frames) {
         b->MixLocked(m_acc.data(), frames);
     }
     for (size_t i = 0; i < m_acc.size(); ++i) {
-        float v = std::nearbyint(m_acc[i]);
-        out[i] = static_cast<int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+        long v = std::lrint(m_acc[i]);
+        out[i] = static_cast<int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
     }
 }
 
