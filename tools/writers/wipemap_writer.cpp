@@ -21,7 +21,7 @@ std::vector<uint8_t> BuildWipeMap(uint16_t width, uint16_t height, const std::ve
 
 std::vector<uint8_t> MakeWipeThresholds(uint16_t width, uint16_t height, int shape) {
   std::vector<uint8_t> t(size_t(width) * height);
-  const double cx = width / 2.0, cy = height / 2.0, maxr = std::sqrt(cx * cx + cy * cy);
+  const double cx = (width - 1) / 2.0, cy = (height - 1) / 2.0, maxr = std::sqrt(cx * cx + cy * cy);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       int v = 0;
