@@ -81,6 +81,7 @@ intptr_t DemoDialogProc(DialogHandle dlg, const Message& m) {
     switch (m.kind) {
         case MsgKind::InitDialog: {
             CheckRadioButton(dlg, 1050, 1052, 1051);
+            EnableItem(dlg, 1052, false);
             TrackbarSetRange(dlg, 1060, 0, 5);
             TrackbarSetPos(dlg, 1060, 2);
             for (const char* f : {"ＭＳ ゴシック", "WenQuanYi Zen Hei Mono", "Noto Sans Mono CJK"})

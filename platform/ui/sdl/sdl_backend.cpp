@@ -353,7 +353,7 @@ private:
     void Render();
     void ShowCanvas();
     void EnsureFont();
-    void DrawMenu(Menu& menu, DialogHandle owner, bool bar);
+    void DrawMenu(Menu& menu, DialogHandle owner, bool bar, bool frozen = false);
     void DrawDialog(DialogHandle dlg, bool top);
     void DrawControl(DialogHandle dlg, Control& c, ImVec2 origin);
     SDL_Texture* TextureOf(const std::shared_ptr<const Image>& img);
@@ -522,7 +522,7 @@ SDL_Texture* SdlBackend::TextureOf(const std::shared_ptr<const Image>& img) {
     return t;
 }
 
-void SdlBackend::DrawMenu(Menu& menu, DialogHandle owner, bool bar) {
+void SdlBackend::DrawMenu(Menu& menu, DialogHandle owner, bool bar, bool frozen) {
     for (size_t pos = 0; pos < menu.Count(); ++pos) {
         const Menu::Item* it = menu.ItemAt(pos);
         ImGui::PushID(int(pos));
@@ -530,12 +530,12 @@ void SdlBackend::DrawMenu(Menu& menu, DialogHandle owner, bool bar) {
         if (it->kind == MenuEntry::Separator) {
             ImGui::Separator();
         } else if (it->kind == MenuEntry::Popup) {
-            if (ImGui::BeginMenu(label.c_str(), !it->grayed)) {
+            if (ImGui::BeginMenu(label.c_str(), !it->grayed && !frozen)) {
                 DrawMenu(*menu.SubMenu(pos), owner, false);
                 ImGui::EndMenu();
             }
         } else {
-            bool chosen = ImGui::MenuItem(label.c_str(), nullptr, false, !it->grayed);
+            bool chosen = ImGui::MenuItem(label.c_str(), nullptr, false, !it->grayed && !frozen);
             if (it->checked && !bar) {
                 // The mark sits in the room the caption leaves at its left.
                 ImVec2 a = ImGui::GetItemRectMin();
@@ -667,12 +667,12 @@ void SdlBackend::DrawDialog(DialogHandle dlg, bool top) {
         ImGuiWindow* w = ImGui::GetCurrentWindow();
         float titleH = w->TitleBarHeight();
         float menuH = dlg->menu ? w->MenuBarHeight() : 0;
+        bool blocked = !top && AnyModalOpen();
         if (dlg->menu && ImGui::BeginMenuBar()) {
-            DrawMenu(*dlg->menu, dlg, true);
+            DrawMenu(*dlg->menu, dlg, true, blocked);
             ImGui::EndMenuBar();
         }
         ImVec2 origin(0, titleH + menuH);
-        bool blocked = !top && AnyModalOpen();
         if (blocked) ImGui::BeginDisabled();
         for (Control& c : dlg->controls) DrawControl(dlg, c, origin);
         if (blocked) ImGui::EndDisabled();
@@ -739,9 +739,9 @@ void SdlBackend::Render() {
     bool modal = AnyModalOpen();
     if (strip > 0 && s.menu && ImGui::BeginMainMenuBar()) {
         // The owner window is disabled while a modal dialog runs.
-        if (modal) ImGui::BeginDisabled();
-        DrawMenu(*s.menu, nullptr, true);
-        if (modal) ImGui::EndDisabled();
+        if (modal) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+        DrawMenu(*s.menu, nullptr, true, modal);
+        if (modal) ImGui::PopStyleColor();
         ImGui::EndMainMenuBar();
     }
     for (size_t i = 0; i < dlgs.size(); ++i) DrawDialog(dlgs[i], i + 1 == dlgs.size());
