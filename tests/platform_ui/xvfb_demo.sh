@@ -71,6 +71,17 @@ sleep 0.4
 import -window root "$out/dialog.png" || fail "no dialog screenshot"
 xdotool key Escape
 wait_for '^DIALOG END 1003'
+# Again: typing into the edit stops at its 6-byte limit ("姓氏" + "ab"); Enter is OK.
+xdotool key F5
+wait_for '^DIALOG OPEN'
+sleep 0.3
+xdotool mousemove $((ox + 115 + 220 + 160)) $((oy + 64 + 22 + 151)) click 1
+sleep 0.2
+xdotool type --delay 30 abcd
+sleep 0.2
+xdotool key Return
+wait_for '^EDIT 6'
+wait_for '^DIALOG END 1002'
 
 # F2 asks a yes/no question in a message box of ours; Enter is its default yes.
 xdotool key F2

@@ -3,6 +3,7 @@
 //   READY <client origin x> <client origin y>   after the first paint
 //   LDOWN x y / LUP x y / RDOWN x y / RUP x y / WHEEL delta x y
 //   KEYDOWN vk / KEYUP vk / COMMAND id / ACTIVATE n / DIALOG OPEN / DIALOG END code / DESTROY
+//   EDIT bytes (the edit's length on OK)
 //   FULLSCREEN on ok (F4) / MENUBAR shown / MSGBOX OPEN, MSGBOX answer (F2)
 // It runs until the window is closed (close box, Alt+F4, SIGTERM).
 #include <cstdio>
@@ -99,6 +100,7 @@ intptr_t DemoDialogProc(DialogHandle dlg, const Message& m) {
             return 1;
         }
         case MsgKind::Command:
+            if (LoWord(m.wParam) == 1002) std::printf("EDIT %zu\n", GetItemTextLength(dlg, 1031));
             if (LoWord(m.wParam) == 1002 || LoWord(m.wParam) == 1003) EndDialog(dlg, int(LoWord(m.wParam)));
             return 1;
         case MsgKind::Close:

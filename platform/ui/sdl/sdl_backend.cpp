@@ -632,9 +632,22 @@ void SdlBackend::DrawControl(DialogHandle dlg, Control& c, ImVec2 origin) {
             std::string& buf = m_editBuf[&c];
             if (!ImGui::IsItemActive()) buf = Utf8Of(dlg, c.text);
             ImGui::SetNextItemWidth(size.x);
-            ImGuiInputTextFlags fl = c.readOnly ? ImGuiInputTextFlags_ReadOnly : 0;
+            ImGuiInputTextFlags fl = c.readOnly ? ImGuiInputTextFlags_ReadOnly : ImGuiInputTextFlags_CallbackCharFilter;
             std::string before = buf;
-            if (ImGui::InputText(("##e" + std::to_string(id)).c_str(), &buf, fl) && buf != before) {
+            // A character that would not fit the byte limit in the dialog's code page is refused
+            // as it is typed (or pasted), so what the player sees is what is stored.
+            struct Limit {
+                const std::string* text;
+                size_t limit;
+                CodePage cp;
+            } lim{&buf, c.limit, dlg->cp};
+            auto filter = [](ImGuiInputTextCallbackData* data) -> int {
+                const auto* l = static_cast<const Limit*>(data->UserData);
+                char u8[5];
+                size_t add = FromUtf8(ImTextCharToUtf8(u8, data->EventChar), l->cp).size();
+                return FromUtf8(*l->text, l->cp).size() + add > l->limit ? 1 : 0;
+            };
+            if (ImGui::InputText(("##e" + std::to_string(id)).c_str(), &buf, fl, filter, &lim) && buf != before) {
                 std::string typed = buf;
                 m_actions.push_back([dlg, id, typed] { input::TypeText(dlg, id, typed); });
             }
