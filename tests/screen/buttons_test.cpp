@@ -76,9 +76,19 @@ protected:
     void Down(int x, int y) { m_screen.DispatchMouse(MsgKind::LButtonDown, 0, MakePointParam(x, y)); }
     void Up(int x, int y) { m_screen.DispatchMouse(MsgKind::LButtonUp, 0, MakePointParam(x, y)); }
     uint32_t Back(int x, int y) const { return m_sm->m_BackBuffer.m_lpBits[y * 640 + x] & 0xFFFFFF; }
+    // An image button added to the screen at (x, y) and enabled.
+    CButtonGraphic& EnabledButton(const char* name, int index, int x, int y) {
+        m_buttons.push_back(std::make_unique<CButtonGraphic>());
+        CButtonGraphic& button = *m_buttons.back();
+        EXPECT_EQ(button.Create(name), 1) << name;
+        m_screen.AddTask(&button, index, x, y);
+        button.m_bEnable = 1;
+        return button;
+    }
 
     CGDIScreenManager* m_sm = nullptr;
     RecordingScreen m_screen;
+    std::vector<std::unique_ptr<CButtonGraphic>> m_buttons;
 };
 
 // ---- image buttons ----
@@ -89,10 +99,7 @@ TEST_P(ImageButtonCodes, EnterPressClickLeave) {
     krs::ScopedGame game(GetParam());
     const Codes c = CurrentCodes();
     EXPECT_EQ(c.enter, GetParam() == krs::Game::Extended ? 7 : 6);
-    CButtonGraphic button;
-    ASSERT_EQ(button.Create("btn.cgf"), 1);
-    m_screen.AddTask(&button, 4, 100, 100);
-    button.m_bEnable = 1;
+    EnabledButton("btn.cgf", 4, 100, 100);
     Move(110, 110);
     EXPECT_EQ(m_screen.Take(), std::vector<int32_t>{c.enter});
     EXPECT_EQ(m_screen.m_senders.back(), 4);
@@ -124,10 +131,7 @@ TEST_F(ButtonTest, ImageButtonLooksFollowTheStateAndThePressedLookWasComposedAtA
 
 TEST_F(ButtonTest, PressMoveOffAndBackPostsNoClick) {
     const Codes c = CurrentCodes();
-    CButtonGraphic button;
-    ASSERT_EQ(button.Create("btn.cgf"), 1);
-    m_screen.AddTask(&button, 2, 100, 100);
-    button.m_bEnable = 1;
+    EnabledButton("btn.cgf", 2, 100, 100);
     Move(110, 110);
     Down(110, 110);
     Move(10, 10);
@@ -138,10 +142,7 @@ TEST_F(ButtonTest, PressMoveOffAndBackPostsNoClick) {
 
 TEST_F(ButtonTest, OnlyANormalPictureStillPostsButKeepsItsLook) {
     const Codes c = CurrentCodes();
-    CButtonGraphic button;
-    ASSERT_EQ(button.Create("only.cgf"), 1);
-    m_screen.AddTask(&button, 0, 0, 0);
-    button.m_bEnable = 1;
+    EnabledButton("only.cgf", 0, 0, 0);
     Move(5, 5);
     Down(5, 5);
     Up(5, 5);
@@ -182,10 +183,7 @@ TEST_F(ButtonTest, DisabledButtonPostsNothingUntilTheCursorReset) {
 
 TEST_F(ButtonTest, MaskDecidesEnterAndLeave) {
     const Codes c = CurrentCodes();
-    CButtonGraphic button;
-    ASSERT_EQ(button.Create("mbtn.cgf"), 1);
-    m_screen.AddTask(&button, 1, 100, 100);
-    button.m_bEnable = 1;
+    EnabledButton("mbtn.cgf", 1, 100, 100);
     Move(105, 105);  // inside the rectangle, black mask
     Move(110, 110);
     EXPECT_TRUE(m_screen.Take().empty());
@@ -199,10 +197,7 @@ TEST_F(ButtonTest, MaskDecidesEnterAndLeave) {
 
 TEST_F(ButtonTest, MaskIsNeverReadOutsideAfterDisablingUnderThePointer) {
     const Codes c = CurrentCodes();
-    CButtonGraphic button;
-    ASSERT_EQ(button.Create("mbtn.cgf"), 1);
-    m_screen.AddTask(&button, 1, 100, 100);
-    button.m_bEnable = 1;
+    CButtonGraphic& button = EnabledButton("mbtn.cgf", 1, 100, 100);
     Move(130, 110);
     button.m_bEnable = 0;
     Move(600, 470);  // the leave is ignored: the button still thinks it is inside
