@@ -25,7 +25,7 @@ void DrawOld(CGDIGraphic& g) {
     for (int y = 0; y < g.m_nHeight; ++y)
         for (int x = 0; x < g.m_nWidth; ++x) {
             const bool grid = (x % 80) < 4 || (y % 80) < 4;
-            g.m_lpBits[y * g.m_nWidth + x] = grid ? 0xFFFFFF : uint32_t(0x1830A0 + ((y * 96 / 480) << 0));
+            g.m_lpBits[y * g.m_nWidth + x] = grid ? 0xFFFFFF : uint32_t(0x1830A0 + y * 0x5F / 479);  // blue brightens downward
         }
 }
 
