@@ -394,6 +394,20 @@ TEST_F(WipeTest, ATallerMapOfScreenWidthIsUsed) {
     EXPECT_EQ(Run(17).size(), 16u);
 }
 
+TEST_F(WipeTest, DestroyDuringAWipeFreesItsBuffers) {
+    AddMap("map_01.map", 640, 480, 200);
+    BindArchive();
+    Compose(Grey(0), Grey(255));
+    m_sm->StartEffect(12);
+    m_sm->RunEffect();
+    ASSERT_NE(m_sm->m_lpWipeMap, nullptr);
+    ASSERT_NE(m_sm->m_lpWipeProgress, nullptr);
+    m_sm->Destroy();  // the leak check of the sanitizer build watches the buffers
+    EXPECT_EQ(m_sm->m_lpWipeMap, nullptr);
+    EXPECT_EQ(m_sm->m_nEffect, 0);
+    EXPECT_EQ(m_sm->m_Snapshot.m_lpBits, nullptr);
+}
+
 TEST_F(WipeTest, StepsOfZeroOrLessStillFinish) {
     AddFile("map_09.map", krw::BuildWipeMap(640, 480, krw::MakeWipeThresholds(640, 480, 0)));
     BindArchive();
