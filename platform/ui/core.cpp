@@ -378,6 +378,7 @@ void SetCursorPos(int x, int y) {
 Point GetCursorPos() {
     auto& s = S();
     if (!s.backend) return {};
+    if (s.expectWarp) return s.warpTarget;  // the window system has not caught up with our warp yet
     return detail::WindowToClient(s.backend->PointerWindowPos());
 }
 

@@ -1,5 +1,4 @@
 // The menu model, the dialog runtime and message boxes on the headless backend.
-#include <SDL2/SDL_keycode.h>
 
 #include "platform/codepage.h"
 #include "platform/diag.h"

@@ -110,6 +110,23 @@ wait_for '^MENUBAR 0'
 xdotool key F4
 wait_for '^FULLSCREEN 0 1'
 
+# The cursor reset: setting the cursor where it is gives exactly one move there, and
+# so does setting it elsewhere (the warp's own echo is not a second move).
+xdotool mousemove $((ox + 300)) $((oy + 200))
+sleep 0.2
+xdotool key c
+wait_for '^RESET 300 200'
+sleep 0.4
+moves=$(grep -c '^MOVE' "$log")
+[[ "$moves" == 1 ]] || fail "$moves moves after a reset in place"
+grep -q '^MOVE 300 200' "$log" || fail "the reset move is not at the cursor"
+xdotool key v
+wait_for '^RESET 100 100'
+sleep 0.4
+moves=$(grep -c '^MOVE' "$log")
+[[ "$moves" == 2 ]] || fail "$((moves - 1)) moves after a reset elsewhere"
+grep -q '^MOVE 100 100' "$log" || fail "the reset move is not at the new point"
+
 # Alt+F4 closes the window.
 xdotool key alt+F4
 wait_for '^DESTROY'

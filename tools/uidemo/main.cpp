@@ -3,7 +3,7 @@
 //   READY <client origin x> <client origin y>   after the first paint
 //   LDOWN x y / LUP x y / RDOWN x y / RUP x y / WHEEL delta x y
 //   KEYDOWN vk / KEYUP vk / COMMAND id / ACTIVATE n / DIALOG OPEN / DIALOG END code / DESTROY
-//   EDIT bytes (the edit's length on OK)
+//   EDIT bytes (the edit's length on OK) / RESET x y, then MOVE x y for every move (C, V)
 //   FULLSCREEN on ok (F4) / MENUBAR shown / MSGBOX OPEN, MSGBOX answer (F2)
 // It runs until the window is closed (close box, Alt+F4, SIGTERM).
 #include <cstdio>
@@ -112,6 +112,7 @@ intptr_t DemoDialogProc(DialogHandle dlg, const Message& m) {
 }
 
 bool g_quit = false;
+bool g_logMoves = false;
 Rect g_windowPos;
 DialogHandle g_bar = nullptr;
 Menu* g_menu = nullptr;
@@ -132,6 +133,7 @@ intptr_t WndProc(const Message& m) {
             break;
         }
         case MsgKind::MouseMove:
+            if (g_logMoves) std::printf("MOVE %d %d\n", x, y);
             // In full screen the menu bar comes down when the pointer touches the top two rows.
             if (IsDisplayChanged() && !g_bar && y <= 1) {
                 g_bar = CreateModelessDialog(kMenuBarDialog, [](DialogHandle d, const Message& dm) -> intptr_t {
@@ -165,6 +167,13 @@ intptr_t WndProc(const Message& m) {
         case MsgKind::KeyDown: std::printf("KEYDOWN %u\n", unsigned(m.wParam)); break;
         case MsgKind::KeyUp:
             std::printf("KEYUP %u\n", unsigned(m.wParam));
+            if (m.wParam == 'C' || m.wParam == 'V') {
+                // The screens' cursor reset: set the cursor where it is (C) or elsewhere (V).
+                Point p = m.wParam == 'C' ? GetCursorPos() : Point{100, 100};
+                std::printf("RESET %d %d\n", p.x, p.y);
+                g_logMoves = true;
+                SetCursorPos(p.x, p.y);
+            }
             if (m.wParam == kVkF4) {
                 // Full screen and back, as the screen manager does it.
                 bool full = !IsDisplayChanged();

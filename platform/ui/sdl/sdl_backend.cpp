@@ -281,6 +281,13 @@ public:
     }
     Point PointerWindowPos() override {
         if (!m_win) return {};
+        // Over the window the last motion event is exact; the global state can lag
+        // behind synthetic input.
+        if (SDL_GetMouseFocus() == m_win) {
+            int x, y;
+            SDL_GetMouseState(&x, &y);
+            return {x, y};
+        }
         int gx, gy, wx, wy;
         SDL_GetGlobalMouseState(&gx, &gy);
         SDL_GetWindowPosition(m_win, &wx, &wy);
@@ -389,10 +396,7 @@ private:
 };
 
 ImVec2 SdlBackend::CanvasMouse() {
-    int gx, gy, wx, wy;
-    SDL_GetGlobalMouseState(&gx, &gy);
-    SDL_GetWindowPosition(m_win, &wx, &wy);
-    Point c = WindowToClient({gx - wx, gy - wy});
+    Point c = WindowToClient(PointerWindowPos());
     return ImVec2(float(c.x), float(c.y + StripHeight()));
 }
 
