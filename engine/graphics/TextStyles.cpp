@@ -26,7 +26,8 @@ const uint16_t* CoverageTable() {
 
 gfx::FontSpec MakeFontSpec(int32_t nSize, const char* lpszFace) {
   gfx::FontSpec spec;
-  spec.height = -nSize;
+  // Clamped so that negating cannot overflow; such sizes are refused later anyway.
+  spec.height = -std::clamp(nSize, -65536, 65536);
   spec.width = 0;
   spec.weight = nSize > 22 ? 400 : 700;
   spec.charset = 128;
@@ -83,16 +84,24 @@ inline uint32_t PixelOf(uint32_t cr) {
   return (uint32_t(gfx::RedOf(cr)) << 16) | (uint32_t(gfx::GreenOf(cr)) << 8) | uint32_t(gfx::BlueOf(cr));
 }
 
-// The box's even font size f and width W for n bytes.
-inline int EvenSize(int32_t size) { return size + (size & 1); }
-inline int BoxWidth(int f, size_t n) { return f * int((n + 1) / 2); }
+// Largest smoothed box side: canvases are four times as large on each side.
+constexpr int64_t kMaxBox = 1 << 16;
+
+// The box's even font size f and width W for n bytes; W = 0 for empty text, -1 for
+// a size the canvases cannot hold.
+inline int EvenSize(int32_t size) { return size > 4096 ? 4097 : size + (size & 1); }
+inline int BoxWidth(int f, size_t n) {
+  const int64_t w = int64_t(f) * int64_t((n + 1) / 2);
+  return (f <= 0 || f > 4096 || w > kMaxBox) ? (n == 0 ? 0 : -1) : int(w);
+}
 
 // Renders the text on a four-times canvas and counts its coverage: box W x f.
 bool SmoothCoverage(const char* text, int32_t size, const char* face, int* W, int* f,
                     std::vector<uint8_t>& cov) {
   *f = EvenSize(size);
   *W = BoxWidth(*f, std::strlen(text));
-  if (*W <= 0) return true;
+  if (*W < 0) return false;
+  if (*W == 0) return true;
   CGDIDib canvas;
   if (!canvas.Create(4 * *W, 4 * *f, 1, 0)) return false;
   if (!canvas.TextOut(0, 0, text, 4 * size, gfx::Rgb(255, 255, 255), face)) return false;
@@ -176,7 +185,8 @@ int CGDIGraphic::TextOutSmoothOutline(int32_t x, int32_t y, const char* lpszText
   if (!lpszText || !m_lpBits) return 0;
   const int f = EvenSize(nSize);
   const int W = BoxWidth(f, std::strlen(lpszText));
-  if (W <= 0) return 1;
+  if (W < 0) return 0;
+  if (W == 0) return 1;
   const int BW = W + 4, BH = f + 4;
   CGDIDib body, outline;
   if (!body.Create(4 * BW, 4 * BH, 1, 0) || !outline.Create(4 * BW, 4 * BH, 1, 0)) return 0;

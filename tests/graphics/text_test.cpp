@@ -106,6 +106,11 @@ TEST(TextStyles, SmoothBoxCoverageAndClipping) {
   ASSERT_EQ(pic.TextOutSmoothShadow(-20, -5, "ABCDE", 15, kWhite, kBlack), 1);
   ASSERT_EQ(pic.TextOutSmoothOutline(-20, -5, "ABCDE", 15, kWhite, kBlack), 1);
   ASSERT_EQ(pic.TextOutSmoothOutline(95, 35, "ABCDE", 15, kWhite, kBlack), 1);
+  // Sizes no canvas can hold are refused; empty text draws nothing.
+  EXPECT_EQ(pic.TextOutSmooth(0, 0, "AB", 1 << 30, kWhite, 0), 0);
+  EXPECT_EQ(pic.TextOutSmoothOutline(0, 0, "AB", 0x7FFFFFFF, kWhite, 0), 0);
+  EXPECT_EQ(pic.TextOutSmoothShadow(0, 0, "", 15, kWhite, 0), 1);
+  EXPECT_EQ(pic.TextOutNormal(0, 0, "AB", INT32_MIN, kWhite, 0), 0);
 }
 
 TEST(TextStyles, SmoothShadowDropsRowsBelowThePicture) {
