@@ -139,7 +139,7 @@ intptr_t WndProc(const Message& m) {
                 g_bar = CreateModelessDialog(kMenuBarDialog, [](DialogHandle d, const Message& dm) -> intptr_t {
                     if (dm.kind == MsgKind::InitDialog) {
                         MoveDialog(d, 0, 0);
-                        SetDialogSize(d, 640, GetCaptionHeight() + GetMenuHeight() - 5 + 4);
+                        SetDialogSize(d, 640, GetCaptionHeight() + GetMenuHeight() - 5);
                         return 1;
                     }
                     if (dm.kind == MsgKind::Command) {

@@ -670,7 +670,9 @@ void SdlBackend::DrawDialog(DialogHandle dlg, bool top) {
     int strip = StripHeight();
     Rect r = dlg->rect;
     ImGui::SetNextWindowPos(ImVec2(float(r.left), float(r.top + strip)));
-    ImGui::SetNextWindowSize(ImVec2(float(r.Width()), float(r.Height())));
+    // A dialog carrying a menu is never cut below its menu bar.
+    float minH = dlg->menu ? ImGui::GetFrameHeight() * 2 + 2 : 0;
+    ImGui::SetNextWindowSize(ImVec2(float(r.Width()), std::max(float(r.Height()), minH)));
     if (top && dlg->modal) ImGui::SetNextWindowFocus();
     ImGuiWindowFlags fl = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
                           ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
