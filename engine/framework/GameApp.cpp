@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioManager.h"
 #include "engine/data/GameData.h"
+#include "engine/framework/MenuCommands.h"
 #include "engine/framework/Startup.h"
 #include "engine/graphics/GDIScreenManager.h"
 #include "platform/ui/menu.h"
@@ -109,32 +110,15 @@ void CGameApp::OnDestroy() {
 }
 
 void CGameApp::OnMessage(const ui::Message& msg) {
-    // The menu commands, the function keys and the full-screen menu bar land with
-    // the menu handling; until then every key and mouse message goes to the tree.
-    switch (msg.kind) {
-    case ui::MsgKind::Paint:
+    if (msg.kind == ui::MsgKind::Paint) {
         GetScreenManager()->Paint(&msg.paint);
-        break;
-    case ui::MsgKind::KeyDown:
-    case ui::MsgKind::KeyUp:
-        m_TaskManager.DispatchKey(msg.kind, msg.wParam, msg.lParam);
-        break;
-    case ui::MsgKind::MouseMove:
-    case ui::MsgKind::LButtonDown:
-    case ui::MsgKind::LButtonUp:
-    case ui::MsgKind::RButtonDown:
-    case ui::MsgKind::RButtonUp:
-    case ui::MsgKind::MouseWheel:
-        // The window layer reports every point, the wheel's too, in client coordinates.
-        m_TaskManager.DispatchMouse(msg.kind, msg.wParam, msg.lParam);
-        break;
-    default:
-        break;
+        return;
     }
+    // Menu commands, keys, the mouse, activation and minimising.
+    KRMenuOnMessage(*this, msg);
 }
 
 void CGameApp::UpdateMenu() {
-    // The marks and enabled states by task land with the menu handling.
     ++m_nMenuUpdates;
-    ui::DrawMenuBar();
+    KRUpdateMenu(*this);
 }
