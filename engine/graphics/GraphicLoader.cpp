@@ -84,14 +84,25 @@ bool SeekBmpPixels(Entry& e, const BmpHeaders& h, uint32_t plain) {
 }
 
 // ---- libpng with a bounded reader --------------------------------------------------
+// The reader takes the entry from memory when it has been read whole (a full load),
+// else from the stream (the sniff needs only the header).
 struct PngCtx {
   Entry* entry = nullptr;
+  std::vector<uint8_t> data;
+  size_t pos = 0;
+  bool in_memory = false;
   std::vector<uint8_t> row;
 };
 
 void PngRead(png_structp png, png_bytep data, size_t length) {
   auto* ctx = static_cast<PngCtx*>(png_get_io_ptr(png));
-  if (!ctx->entry->Read(data, length)) png_error(png, "read past the entry");
+  if (ctx->in_memory) {
+    if (length > ctx->data.size() - ctx->pos) png_error(png, "read past the entry");
+    std::memcpy(data, ctx->data.data() + ctx->pos, length);
+    ctx->pos += length;
+  } else if (!ctx->entry->Read(data, length)) {
+    png_error(png, "read past the entry");
+  }
 }
 
 void PngWarning(png_structp, png_const_charp) {}
@@ -300,8 +311,8 @@ int CGraphicLoader::GDILoadCGF(const char* lpszName, CGDIGraphic* lpGraphic) {
     uint32_t* dst = lpGraphic->m_lpBits + size_t(y) * lpGraphic->m_nWidth;
     const size_t o = size_t(y) * fw;
     const uint8_t *pb = planes[0].get() + o, *pg = planes[1].get() + o, *pr = planes[2].get() + o;
-    for (int32_t x = 0; x < cols; ++x)
-      dst[x] = (dst[x] & 0xFF000000) | (uint32_t(pr[x]) << 16) | (uint32_t(pg[x]) << 8) | pb[x];
+    // The picture was just re-created, so byte 3 is 0 and stays so.
+    for (int32_t x = 0; x < cols; ++x) dst[x] = (uint32_t(pr[x]) << 16) | (uint32_t(pg[x]) << 8) | pb[x];
     if (count == 4 && lpGraphic->m_lpAlpha)
       std::memcpy(lpGraphic->m_lpAlpha + size_t(y) * lpGraphic->m_nWidth, planes[3].get() + o, size_t(cols));
   }
@@ -314,6 +325,9 @@ int CGraphicLoader::GDILoadPNG(const char* lpszName, CGDIGraphic* lpGraphic) {
   if (!e.fp) return 0;
   auto ctx = std::make_unique<PngCtx>();
   ctx->entry = &e;
+  ctx->data.resize(e.size);
+  if (!e.Read(ctx->data.data(), ctx->data.size())) return 0;
+  ctx->in_memory = true;
   // The installed library's own version: an older string would refuse every file.
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
   if (!png) return 0;
