@@ -1,7 +1,6 @@
 // 24-bit BMP writer for pictures.
 #include "engine/graphics/GDISaveBMP.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -24,33 +23,27 @@ int CGraphicSaver::GDISaveBMP(const char* lpszPath, CGDIGraphic* lpGraphic) {
   if (!lpszPath || !lpGraphic || !lpGraphic->m_lpBits) return 0;
   const uint32_t w = uint32_t(lpGraphic->m_nWidth), h = uint32_t(lpGraphic->m_nHeight);
   const uint32_t row = (w * 3 + 3) & ~3u;
-  FILE* fp = platform::fs::OpenFile(lpszPath, "wb");
-  if (!fp) return 0;
-  uint8_t file[14] = {'B', 'M'}, info[40] = {};
-  Put32(file + 2, 54 + h * row);
-  Put32(file + 10, 54);
-  Put32(info + 0, 40);
-  Put32(info + 4, w);
-  Put32(info + 8, h);
-  Put16(info + 12, 1);
-  Put16(info + 14, 24);
-  if (std::fwrite(file, 1, 14, fp) != 14 || std::fwrite(info, 1, 40, fp) != 40) {
-    std::fclose(fp);
-    return 0;
-  }
-  std::vector<uint8_t> buf(row);
-  for (uint32_t y = h; y-- > 0;) {
-    std::fill(buf.begin(), buf.end(), 0);
+  // The whole file is built first and replaces any old one atomically, so a full
+  // disk never leaves a half-written wallpaper behind.
+  std::vector<uint8_t> file(54 + size_t(h) * row, 0);
+  uint8_t* head = file.data();
+  head[0] = 'B';
+  head[1] = 'M';
+  Put32(head + 2, uint32_t(file.size()));
+  Put32(head + 10, 54);
+  Put32(head + 14, 40);
+  Put32(head + 18, w);
+  Put32(head + 22, h);
+  Put16(head + 26, 1);
+  Put16(head + 28, 24);
+  uint8_t* out = file.data() + 54;
+  for (uint32_t y = h; y-- > 0; out += row) {
     const uint32_t* src = lpGraphic->m_lpBits + size_t(y) * w;
     for (uint32_t x = 0; x < w; ++x) {
-      buf[x * 3] = uint8_t(src[x]);
-      buf[x * 3 + 1] = uint8_t(src[x] >> 8);
-      buf[x * 3 + 2] = uint8_t(src[x] >> 16);
-    }
-    if (std::fwrite(buf.data(), 1, row, fp) != row) {
-      std::fclose(fp);
-      return 0;
+      out[x * 3] = uint8_t(src[x]);
+      out[x * 3 + 1] = uint8_t(src[x] >> 8);
+      out[x * 3 + 2] = uint8_t(src[x] >> 16);
     }
   }
-  return std::fclose(fp) == 0 ? 1 : 0;
+  return platform::fs::AtomicWriteFile(lpszPath, file.data(), file.size()) ? 1 : 0;
 }

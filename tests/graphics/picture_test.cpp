@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/graphics/GDIGraphic.h"
+#include "platform/files.h"
 #include "platform/gfx/gfx.h"
 
 namespace {
@@ -273,6 +274,13 @@ TEST(Picture, SaveBmpThreeByTwoIs78Bytes) {
   EXPECT_TRUE(std::equal(row0, row0 + 12, bytes.begin() + 54));
   EXPECT_TRUE(std::equal(row1, row1 + 12, bytes.begin() + 66));
   EXPECT_EQ(pic.SaveBMP("/nonexistent-dir/x.bmp"), 0);
+  // A write that fails part-way keeps the old file whole.
+  ASSERT_EQ(pic.SaveBMP(path.c_str()), 1);
+  platform::fs::InjectWriteFailureAfter(60);
+  EXPECT_EQ(pic.SaveBMP(path.c_str()), 0);
+  platform::fs::InjectWriteFailureAfter(-1);
+  EXPECT_EQ(std::filesystem::file_size(path), 78u);
+  std::filesystem::remove(path);
 }
 
 }  // namespace
