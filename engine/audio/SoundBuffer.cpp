@@ -145,7 +145,7 @@ int CSoundBuffer::ParseWave(const char* lpszPath) {
                 CAcmConverter acm;
                 m_Desc.llPcmSize = acm.GetConvertedSize(
                     reinterpret_cast<const platform::audio::WaveFormat*>(m_Desc.format.data()),
-                    m_Desc.dwSourceSize);
+                    m_Desc.dwSourceSize, m_Desc.format.size());
             }
             return 1;
         } else if (std::memcmp(id, "note", 4) == 0) {
@@ -245,7 +245,8 @@ int CSoundBuffer::CreateFromFile(const char* lpszPath, int nMode) {
             CAcmConverter acm;
             uint32_t converted = 0;
             uint8_t* out = acm.ConvertToPcm(reinterpret_cast<const platform::audio::WaveFormat*>(m_Desc.format.data()),
-                                            m_Desc.dwSourceSize, source.data(), &converted);
+                                            m_Desc.dwSourceSize, source.data(), &converted,
+                                            m_Desc.format.size());
             if (!out) {
                 Release();
                 return 0;

@@ -9,6 +9,8 @@ namespace platform::audio {
 
 namespace {
 
+constexpr int64_t kMaxExpansion = 16;
+
 // A WAVE file in memory: our own header around the caller's format and data.
 // Without data the samples read as zeros (enough for a size query).
 struct MemoryWave {
@@ -131,7 +133,11 @@ int64_t ConvertedSize(const uint8_t* format, size_t formatBytes, uint32_t length
     Opened o;
     if (!OpenWave(m, o)) return -1;
     if (o.info.channels != src.channels) return -1;
-    return static_cast<int64_t>(o.info.frames) * dst.blockAlign;
+    int64_t size = static_cast<int64_t>(o.info.frames) * dst.blockAlign;
+    // No codec the games can hold expands more than about ten times; a format
+    // block that claims more is damaged, not a reason to allocate gigabytes.
+    if (size > static_cast<int64_t>(length) * kMaxExpansion + 65536) return -1;
+    return size;
 }
 
 bool ConvertToPcm(const uint8_t* format, size_t formatBytes, const uint8_t* data, uint32_t length,

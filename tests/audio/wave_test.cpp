@@ -296,3 +296,56 @@ TEST(SoundMemory, StereoGetsBlockAlignFourAndTheTailIsSilence) {
     EXPECT_EQ(b.CreateFromMemory(pcm, 6, bad), 0);
     EXPECT_FALSE(b.HasBuffer());
 }
+
+TEST_F(WaveLoad, MsAdpcmIsConvertedToo) {
+    // Blocks that hold 1000 in both history samples, coefficient set 0 and only
+    // zero codes: every sample decodes to 1000.
+    const uint16_t align = 256;
+    const uint32_t perBlock = (align - 7) * 2 + 2;
+    const int16_t coef[14] = {256, 0, 512, -256, 0, 0, 192, 64, 240, 0, 460, -208, 392, -232};
+    krw::WaveSpec spec;
+    spec.formatTag = 2;
+    spec.channels = 1;
+    spec.sampleRate = 22050;
+    spec.bitsPerSample = 4;
+    spec.blockAlign = align;
+    spec.avgBytesPerSec = 22050 * align / perBlock;
+    spec.formatExtra = {static_cast<uint8_t>(perBlock), static_cast<uint8_t>(perBlock >> 8), 7, 0};
+    for (int16_t c : coef) {
+        spec.formatExtra.push_back(static_cast<uint8_t>(c));
+        spec.formatExtra.push_back(static_cast<uint8_t>(static_cast<uint16_t>(c) >> 8));
+    }
+    std::vector<uint8_t> data;
+    for (int b = 0; b < 4; ++b) {
+        std::vector<uint8_t> block(align, 0);
+        block[0] = 0;                   // coefficient set
+        block[1] = 16, block[2] = 0;    // delta
+        block[3] = 0xE8, block[4] = 3;  // sample 1: 1000
+        block[5] = 0xE8, block[6] = 3;  // sample 2: 1000
+        data.insert(data.end(), block.begin(), block.end());
+    }
+    ASSERT_EQ(Load(krw::BuildWave(spec, data), 0), 1);
+    EXPECT_EQ(buffer.GetBufferSize(), 4 * perBlock * 2);
+    EXPECT_EQ(buffer.GetPlayFormat().samplesPerSec, 22050u);
+    buffer.SetVolume(0);
+    ASSERT_EQ(buffer.Play(0), 1);
+    // 22050 Hz: two output frames per sample.
+    std::vector<int16_t> pcm = out.Device().Render(4 * perBlock * 2 - 2);
+    size_t bad = 0;
+    for (int16_t s : pcm) bad += s != 1000;
+    EXPECT_EQ(bad, 0u);
+}
+
+TEST_F(WaveLoad, ExtraSizeBeyondTheFormatChunkReadsOnlyWhatIsThere) {
+    std::vector<int16_t> s(4000, 1234);
+    krw::WaveSpec spec;
+    std::vector<uint8_t> data = krw::EncodeImaAdpcm(s, 1, 22050, 256, spec);
+    std::vector<uint8_t> file = krw::BuildWave(spec, data);
+    file[36] = 0xFF;  // the format's extra size: far more than its 20-byte chunk holds
+    file[37] = 0xFF;
+    if (!Load(file, 1)) {
+        EXPECT_EQ(buffer.GetDescription().fp, nullptr);
+        return;
+    }
+    EXPECT_EQ(buffer.GetPlayFormat().bitsPerSample, 16);
+}
