@@ -44,7 +44,7 @@ bool IsPlainName(const char* name) {
             ++i;
             continue;
         }
-        if (c == '\\' || c == '/' || c == ':') return false;
+        if (c == '\\' || c == '/') return false;
         if (c == '.' && i + 1 < len && name[i + 1] == '.') return false;
     }
     return true;
