@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/data/dialogs/MenuBarDialog.h"
 #include "engine/framework/AppBase.h"
 #include "engine/framework/TaskManager.h"
 
@@ -37,7 +38,7 @@ public:
     static KRBOUNDS WindowBounds();
 
     CKRTaskManager m_TaskManager;
-    // The full-screen menu-bar dialog lands with the dialogs.
+    CMenuBarDlg m_MenuBar;  // the full-screen menu bar
     int32_t m_bCheckInstalled = 0;
     int32_t m_bMenuBarShown = 0;
     int32_t m_nMenuUpdates = 0;  // how often the menu was refreshed (tests)

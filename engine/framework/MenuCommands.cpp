@@ -2,13 +2,13 @@
 
 #include "engine/audio/AudioManager.h"
 #include "engine/data/GameData.h"
+#include "engine/data/dialogs/MessageDialogs.h"
+#include "engine/data/dialogs/SettingDialogs.h"
 #include "engine/framework/GameApp.h"
 #include "engine/framework/TaskManager.h"
 #include "engine/graphics/GDIScreenManager.h"
 #include "platform/codepage.h"
-#include "platform/diag.h"
 #include "platform/ui/menu.h"
-#include "platform/ui/msgbox.h"
 #include "platform/ui/window.h"
 
 namespace ui = platform::ui;
@@ -23,26 +23,43 @@ bool ItemEnabled(const CGameApp& app, uint32_t id) {
     return app.m_hMenu && app.m_hMenu->GetState(id, ui::MenuBy::Command) == 0;
 }
 
-bool Confirm(const char* questionUtf8) {
+bool Confirm(CGameApp& app, const char* questionUtf8) {
     const std::string question = platform::FromUtf8(questionUtf8, platform::CodePage::CP936);
     KRMENUDIALOGS& dialogs = KRGetMenuDialogs();
     if (dialogs.confirm) return dialogs.confirm(question);
-    ui::MsgBoxDesc box;
-    box.owner = ui::MsgBoxOwner::Window();
-    box.caption = ui::GetWindowTitle();
-    box.text = question;
-    box.icon = ui::MsgBoxIcon::Question;
-    box.buttons = ui::MsgBoxButtons::YesNo;
-    return ui::MessageBox(box) == ui::kIdYes;
+    CConfirmDlg dlg;
+    dlg.SetText(question.c_str());
+    return dlg.DoModal(app.m_hInstance, app.m_hWnd) == KR_ID_YES;
 }
 
-void RunModal(uint32_t id) {
+template <class Dialog>
+void Run(CGameApp& app) {
+    Dialog dlg;
+    dlg.DoModal(app.m_hInstance, app.m_hWnd);
+}
+
+void RunModal(CGameApp& app, uint32_t id) {
     KRMENUDIALOGS& dialogs = KRGetMenuDialogs();
     if (dialogs.runModal) {
         dialogs.runModal(id);
         return;
     }
-    platform::TraceLog("CGameApp::OnMessage", "no dialog for command %lu", static_cast<unsigned long>(id));
+    switch (id) {
+    case IDM_SYSTEM_SETTING: Run<CSystemSettingDlg>(app); break;
+    case IDM_NAME_SETTING: Run<CNameSettingDlg>(app); break;
+    case IDM_TEXT_SETTING: Run<CTextSettingDlg>(app); break;
+    case IDM_SOUND_SETTING: Run<CSoundSettingDlg>(app); break;
+    case IDM_VERSION: Run<CVersionDlg>(app); break;
+    default: break;
+    }
+}
+
+bool CreateMenuBar(CGameApp& app) {
+    KRMENUDIALOGS& dialogs = KRGetMenuDialogs();
+    if (dialogs.createMenuBar) return dialogs.createMenuBar();
+    if (!app.m_MenuBar.Create(app.m_hInstance, app.m_hWnd)) return false;
+    app.m_MenuBar.AttachMenu(app.m_hMenu.get());
+    return true;
 }
 
 // Into the current screen's own ring, as from the screen itself.
@@ -53,7 +70,7 @@ void PostToCurrent(CGameApp& app, int32_t nCode) {
 
 void RemoveMenuBar(CGameApp& app) {
     KRMENUDIALOGS& dialogs = KRGetMenuDialogs();
-    const bool removed = dialogs.destroyMenuBar ? dialogs.destroyMenuBar() : true;
+    const bool removed = dialogs.destroyMenuBar ? dialogs.destroyMenuBar() : app.m_MenuBar.Destroy() == 1;
     if (removed) app.m_bMenuBarShown = 0;
 }
 
@@ -76,8 +93,7 @@ void MenuBarRule(CGameApp& app, intptr_t lParam) {
     const bool miniGame = KRGetFlowIds().IsMiniGame(CurrentTask(app));
     if (!app.m_bMenuBarShown) {
         if ((y == 0 || y == 1) && (!miniGame || x >= app.m_nWidth / 2)) {
-            KRMENUDIALOGS& dialogs = KRGetMenuDialogs();
-            if (dialogs.createMenuBar && dialogs.createMenuBar()) app.m_bMenuBarShown = 1;
+            if (CreateMenuBar(app)) app.m_bMenuBarShown = 1;
         }
     } else {
         RemoveMenuBar(app);
@@ -120,10 +136,10 @@ void KRMenuCommand(CGameApp& app, uint32_t nId) {
     const KRFLOWIDS& ids = KRGetFlowIds();
     switch (nId) {
     case IDM_TITLE:
-        if (Confirm("确定要返回标题画面吗？")) app.m_TaskManager.SendEvent(KRE_TITLE, IDM_TITLE, 0);
+        if (Confirm(app, "确定要返回标题画面吗？")) app.m_TaskManager.SendEvent(KRE_TITLE, IDM_TITLE, 0);
         break;
     case IDM_QUIT:
-        if (Confirm("确定要退出游戏吗？")) app.m_TaskManager.SendEvent(KRE_QUIT, IDM_QUIT, 0);
+        if (Confirm(app, "确定要退出游戏吗？")) app.m_TaskManager.SendEvent(KRE_QUIT, IDM_QUIT, 0);
         break;
     case IDM_SAVE:
         app.m_TaskManager.SendEvent(KRE_RESULT, ids.nSave, 0);
@@ -145,7 +161,7 @@ void KRMenuCommand(CGameApp& app, uint32_t nId) {
     case IDM_TEXT_SETTING:
     case IDM_SOUND_SETTING:
     case IDM_VERSION:
-        RunModal(nId);
+        RunModal(app, nId);
         break;
     case IDM_FAST_TEXT:
         if (data) data->m_System.m_byFastText = data->m_System.m_byFastText ? 0 : 1;

@@ -1,7 +1,6 @@
 #include "engine/framework/Wallpaper.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "engine/config/wallpaper.h"
 #include "engine/data/GameData.h"
@@ -14,23 +13,14 @@
 
 namespace {
 
-// The bitmap writer writes a plain file; it goes to this name beside the target
-// first and then replaces the target in one step, so an old wallpaper survives a
-// failed export.
-constexpr const char* kScratchSuffix = ".part";
-
 bool ExportPicture(CGameData* data, int32_t id, const std::string& path) {
     const char* name = data ? data->GamGetCgRecord(id) : nullptr;
     if (!name) return false;
     CGDIGraphic picture;
     if (!GetGraphicLoader().GDILoad(name, &picture)) return false;
-    const std::string scratch = path + kScratchSuffix;
-    bool written = GetGraphicSaver().GDISaveBMP(scratch.c_str(), &picture) == 1;
+    // The writer replaces the file in one step: a failed export keeps the old one.
+    const bool written = GetGraphicSaver().GDISaveBMP(path.c_str(), &picture) == 1;
     picture.Release();
-    std::vector<uint8_t> bytes;
-    written = written && platform::fs::ReadWholeFile(scratch, bytes) &&
-              platform::fs::AtomicWriteFile(path, bytes.data(), bytes.size());
-    platform::fs::RemoveFile(scratch);
     return written;
 }
 

@@ -420,3 +420,39 @@ TEST_F(MenuTest, DeactivationTellsTheStory) {
         }
     }
 }
+
+// Without stand-ins the commands run the program's own dialogs and menu bar.
+TEST_F(MenuTest, TheProgramsDialogsAndBar) {
+    KRGetMenuDialogs() = {};
+    Open(krs::Game::Extended, 1);
+    At(16);
+    std::string question;
+    ui::headless::ScriptDialog(125, [&](ui::DialogHandle dlg) {
+        question = platform::ToUtf8(ui::GetItemText(dlg, 1039), platform::CodePage::CP936);
+        ui::input::ClickButton(dlg, 1041);
+    });
+    KRMenuCommand(m_app, IDM_QUIT);
+    EXPECT_EQ(question, "确定要退出游戏吗？");
+    EXPECT_EQ(m_app.m_TaskManager.m_bPending, 0) << "no";
+    ui::headless::ScriptDialog(125, [](ui::DialogHandle dlg) { ui::input::ClickButton(dlg, 1040); });
+    KRMenuCommand(m_app, IDM_QUIT);
+    EXPECT_EQ(LastPosted().nCode, KRE_QUIT) << "yes";
+
+    bool versionShown = false;
+    ui::headless::ScriptDialog(115, [&](ui::DialogHandle dlg) {
+        versionShown = true;
+        ui::input::CloseBox(dlg);
+    });
+    Send(ui::MsgKind::KeyUp, ui::kVkF1);
+    for (uint32_t id : Drain()) KRMenuCommand(m_app, id);
+    EXPECT_TRUE(versionShown);
+
+    Send(ui::MsgKind::MouseMove, 0, ui::MakePointParam(200, 0));
+    ASSERT_EQ(m_app.m_bMenuBarShown, 1);
+    ui::DialogHandle bar = m_app.m_MenuBar.m_hDlg;
+    ASSERT_TRUE(ui::IsDialogAlive(bar));
+    EXPECT_EQ(ui::GetDialogMenu(bar), m_app.m_hMenu.get());
+    Send(ui::MsgKind::MouseMove, 0, ui::MakePointParam(200, 100));
+    EXPECT_EQ(m_app.m_bMenuBarShown, 0);
+    EXPECT_FALSE(ui::IsDialogAlive(bar));
+}
