@@ -375,11 +375,29 @@ std::vector<std::string> GameArchives(bool extended) {
 }
 
 std::vector<PictureEntry> ListPictures(const std::vector<Asset>& assets, bool extended) {
+    // The same files DrawAsset makes, without drawing them.
     std::vector<PictureEntry> out;
     for (const Asset& a : assets) {
-        if (!IsPictureKind(a.kind)) continue;
-        for (const Drawn& d : DrawAsset(a))
-            out.push_back({a.where, Lower(d.name), d.pic.width, d.pic.height, !d.pic.alpha.empty()});
+        const bool alpha = a.Option("alpha") == "1";
+        auto add = [&](const std::string& name, bool withAlpha) {
+            out.push_back({a.where, Lower(name), a.width, a.height, withAlpha});
+        };
+        switch (a.kind) {
+            case Kind::Picture: add(a.name, alpha); break;
+            case Kind::Cg:
+            case Kind::Day: add(CgFileName(a), alpha); break;
+            case Kind::Button: {
+                const std::string states = a.Option("states", "nsp");
+                for (const char* tag : {"@n", "@s", "@p", "@m"})
+                    if (states.find(tag[1]) != std::string::npos) add(Tagged(a.name, tag), alpha && tag[1] != 'm');
+                break;
+            }
+            case Kind::Sheet:
+                add(a.name, alpha);
+                if (!a.Option("mask").empty()) add(a.Option("mask"), false);
+                break;
+            default: break;
+        }
     }
     (void)extended;
     return out;

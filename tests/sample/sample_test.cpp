@@ -1,0 +1,375 @@
+// The sample game folders read back through the engine's own readers: tables, every
+// listed picture, wipe maps, music, effects and voices; and the builder's determinism.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/audio/SoundBuffer.h"
+#include "engine/config/game_variant.h"
+#include "engine/config/title_layers.h"
+#include "engine/data/FileCtrlArc.h"
+#include "engine/data/GameData.h"
+#include "engine/data/VoiceDecoder.h"
+#include "engine/graphics/GDIGraphic.h"
+#include "engine/graphics/GraphicLoader.h"
+#include "platform/audio/sound.h"
+#include "platform/files.h"
+#include "tools/sample/sample_art.h"
+#include "tools/sample/sample_builder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the shared folders were built from: the lists and this very program (which
+// holds the builder).
+std::string BuildKey() {
+    uint32_t h = 0;
+    for (const auto& [name, text] : krsample::BuiltInLists()) h = h * 31 + krsample::Hash(name + text);
+    struct stat st {};
+    stat("/proc/self/exe", &st);
+    return std::to_string(h) + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtime);
+}
+
+// Both folders, built once and shared by every test process (CTest runs each test in
+// a process of its own, several at a time): the first builds under a lock, the rest
+// find the stamp. The tests only read them.
+class SampleData : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_root = KRS_SAMPLE_TEST_DIR;
+        std::error_code ec;
+        fs::create_directories(s_root, ec);
+        const int lock = open((s_root / ".lock").c_str(), O_CREAT | O_RDWR, 0644);
+        if (lock >= 0) flock(lock, LOCK_EX);
+        const std::string key = BuildKey();
+        const fs::path stamp = s_root / ".stamp";
+        std::string old;
+        std::getline(std::ifstream(stamp), old);
+        s_built = old == key;
+        if (!s_built) {
+            fs::remove(stamp, ec);
+            std::string error;
+            s_built = krsample::BuildAll(s_root.string(), &error);
+            s_error = error;
+            if (s_built) std::ofstream(stamp) << key << "\n";
+        }
+        if (lock >= 0) close(lock);  // also lets go of the lock
+    }
+    void SetUp() override { ASSERT_TRUE(s_built) << s_error; }
+
+    static fs::path Folder(bool extended) {
+        return s_root / (extended ? krsample::kExtendedFolder : krsample::kMainFolder);
+    }
+    // A fresh folder of this test's own.
+    static fs::path Scratch() {
+        char tmpl[] = "/tmp/krs-sample-test-XXXXXX";
+        EXPECT_NE(mkdtemp(tmpl), nullptr);
+        return tmpl;
+    }
+
+    static fs::path s_root;
+    static bool s_built;
+    static std::string s_error;
+};
+fs::path SampleData::s_root;
+bool SampleData::s_built = false;
+std::string SampleData::s_error;
+
+// One game's folder made current, with that game selected and its archives bound the
+// way start-up binds them.
+class GameFolder {
+public:
+    explicit GameFolder(bool extended, const fs::path& folder)
+        : m_game(extended ? krs::Game::Extended : krs::Game::Main), m_previous(platform::fs::GetCurrentDirectory()) {
+        platform::fs::SetCurrentDirectory(folder.string());
+        bound = data.SetArchive(0, "System") && loader.Archive(0).SetArchive("Graphic");
+        if (extended) bound = bound && data.SetArchive(1, "System2") && loader.Archive(1).SetArchive("Graphic2");
+    }
+    ~GameFolder() { platform::fs::SetCurrentDirectory(m_previous); }
+
+    krs::ScopedGame m_game;
+    std::string m_previous;
+    CGameData data;
+    CGraphicLoader loader;
+    bool bound = false;
+};
+
+struct Game {
+    bool extended;
+    const char* name;
+};
+const Game kGames[] = {{true, "Extended"}, {false, "Main"}};
+
+class SampleGame : public SampleData, public ::testing::WithParamInterface<Game> {
+protected:
+    std::vector<krsample::Asset> Assets() {
+        std::vector<krsample::Asset> assets;
+        std::string error;
+        EXPECT_TRUE(krsample::GameAssets(GetParam().extended, &assets, &error)) << error;
+        return assets;
+    }
+};
+
+}  // namespace
+
+TEST_F(SampleData, SameBytesOnEveryBuild) {
+    const fs::path again = Scratch();
+    std::string error;
+    ASSERT_TRUE(krsample::BuildGame(false, again.string(), nullptr, &error)) << error;
+    size_t files = 0;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(Folder(false))) {
+        if (!e.is_regular_file() || e.path().string().find("/Save") != std::string::npos) continue;
+        const fs::path other = again / fs::relative(e.path(), Folder(false));
+        ASSERT_TRUE(fs::exists(other)) << other;
+        EXPECT_TRUE(ReadAll(e.path()) == ReadAll(other)) << e.path();
+        ++files;
+    }
+    EXPECT_GT(files, 10u);
+    fs::remove_all(again);
+}
+
+TEST_F(SampleData, RebuildReplacesItsOwnFilesAndKeepsTheSaves) {
+    const fs::path scratch = Scratch();
+    const fs::path folder = scratch / "Selvanor";
+    fs::create_directories(folder / "Music");
+    fs::create_directories(folder / "Save");
+    { std::ofstream(folder / "Music" / "track_99.wav") << "old"; }
+    { std::ofstream(folder / "Old.arc") << "old"; }
+    { std::ofstream(folder / "Save" / "save_001.sav") << "kept"; }
+    std::string error;
+    ASSERT_TRUE(krsample::BuildGame(false, folder.string(), nullptr, &error)) << error;
+    EXPECT_FALSE(fs::exists(folder / "Music" / "track_99.wav"));
+    EXPECT_FALSE(fs::exists(folder / "Old.arc"));
+    EXPECT_TRUE(fs::exists(folder / "Save" / "save_001.sav"));
+    EXPECT_TRUE(fs::exists(folder / "Music" / "track_19.wav"));
+    fs::remove_all(scratch);
+}
+
+TEST_P(SampleGame, TablesLoadAndEveryNamedRecordIsAPicture) {
+    GameFolder g(GetParam().extended, Folder(GetParam().extended));
+    ASSERT_TRUE(g.bound);
+    ASSERT_EQ(g.data.LoadTables(), 1);
+    // The record counts bound every seen and read mark the screens test.
+    if (GetParam().extended) {
+        EXPECT_EQ(g.data.m_nScenarioCount, 1100);
+        EXPECT_GE(g.data.m_nCg2Count, 2918);  // gallery page 3: 7917
+    } else {
+        EXPECT_EQ(g.data.m_nScenarioCount, 1024);
+        EXPECT_GE(g.data.m_nCgCount, 2771);   // the title marks 2770
+        EXPECT_GE(g.data.m_nDayCount, 2);
+    }
+    std::vector<int> ids;
+    for (int i = 1; i < g.data.m_nCgCount; ++i) ids.push_back(i);
+    for (int i = 1; i < g.data.m_nCg2Count; ++i) ids.push_back(5000 + i);
+    size_t named = 0;
+    for (int id : ids) {
+        const bool hasName = (id < 5000 ? g.data.m_lpCgTable[id] : g.data.m_lpCg2Table[id - 5000]).szName[0] != 0;
+        const char* name = g.data.GamGetCgRecord(id);
+        ASSERT_EQ(name != nullptr, hasName) << id;
+        if (!name) continue;
+        ++named;
+        CGDIGraphic pic;
+        EXPECT_EQ(g.loader.GDILoad(name, &pic), 1) << name;
+        EXPECT_EQ(g.data.GamIsCgSeen(id), 1) << id;
+    }
+    EXPECT_GT(named, 150u);
+    for (int n = 1; n < g.data.m_nDayCount; ++n) {
+        const char* name = g.data.GamGetDayRecord(n);
+        if (!name || !*name) continue;
+        CGDIGraphic pic;
+        EXPECT_EQ(g.loader.GDILoad(name, &pic), 1) << name;
+    }
+}
+
+TEST_P(SampleGame, EveryListedPictureLoadsAtItsSizeWithItsAlpha) {
+    GameFolder g(GetParam().extended, Folder(GetParam().extended));
+    ASSERT_TRUE(g.bound);
+    std::map<int, int> types;
+    for (const krsample::PictureEntry& e : krsample::ListPictures(Assets(), GetParam().extended)) {
+        SCOPED_TRACE(e.name);
+        GRAPHICINFO info{};
+        ASSERT_EQ(g.loader.GetGraphicInfo(e.name.c_str(), &info), 1);
+        ++types[info.nType];
+        CGDIGraphic pic;
+        ASSERT_EQ(g.loader.GDILoad(e.name.c_str(), &pic), 1);
+        EXPECT_EQ(pic.m_nWidth, e.width);
+        EXPECT_EQ(pic.m_nHeight, e.height);
+        EXPECT_EQ(pic.m_lpAlpha != nullptr, e.alpha);
+        // The secondary archive holds what the list puts there: the primary has no copy.
+        if (e.archive == "Graphic2") {
+            EXPECT_EQ(g.loader.Archive(0).Open(e.name.c_str(), CFileCtrl::MODE_EXIST), 0);
+        }
+    }
+    // A mix of formats: CGF, PNG, BMP and JPEG all occur.
+    for (int type : {GRAPHIC_CGF, GRAPHIC_PNG, GRAPHIC_BMP, GRAPHIC_JPEG}) EXPECT_GT(types[type], 0) << type;
+}
+
+TEST_P(SampleGame, PicturesTheScreensNeedAreThere) {
+    GameFolder g(GetParam().extended, Folder(GetParam().extended));
+    ASSERT_TRUE(g.bound);
+    auto size = [&](const char* name) {
+        CGDIGraphic pic;
+        EXPECT_EQ(g.loader.GDILoad(name, &pic), 1) << name;
+        return std::pair<int, int>(pic.m_nWidth, pic.m_nHeight);
+    };
+    // Staff rolls scroll: taller than the screen; the mail scrolls through 200 columns.
+    EXPECT_GT(size("ed_midhag_staff.cgf").second, 480);
+    EXPECT_GT(size("ed_yuzsuz_staff.cgf").second, 480);
+    EXPECT_GT(size("bg_scrsky1.cgf").second, 480);
+    EXPECT_GE(size("ed_mid3_mail.cgf").first, 200);
+    EXPECT_EQ(size("logo_kelto1.cgf").first, 260);
+    if (GetParam().extended) {
+        for (const auto& layer : krs::title_layers::kLayers) {
+            size(layer.unseen);
+            size(layer.seen);
+        }
+        // Hit masks where the buttons overlap.
+        size("f_fashion_yuz@m.cgf");
+    } else {
+        size("cg_mid@m.cgf");
+        for (int n = 1; n <= 10; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "ed_item%02d.cgf", n);
+            size(name);
+        }
+    }
+}
+
+TEST_P(SampleGame, WipeMapsLoadAndEachIsItsOwnPattern) {
+    GameFolder g(GetParam().extended, Folder(GetParam().extended));
+    ASSERT_TRUE(g.bound);
+    const int last = GetParam().extended ? 23 : 21;
+    std::set<std::vector<uint8_t>> seen;
+    for (int n = 1; n <= last + 1; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "map_%02d.map", n);
+        uint8_t* map = g.loader.LoadReplaceMap(name, nullptr, 0);
+        if (n > last) {
+            EXPECT_EQ(map, nullptr) << name;
+            delete[] map;
+            break;
+        }
+        ASSERT_NE(map, nullptr) << name;
+        EXPECT_TRUE(seen.insert(std::vector<uint8_t>(map, map + 640 * 480)).second) << name;
+        delete[] map;
+    }
+}
+
+TEST_P(SampleGame, EveryTrackAndEffectParsesAndTheTitleTrackStreams) {
+    const bool extended = GetParam().extended;
+    GameFolder g(extended, Folder(extended));
+    CSoundBuffer::SetRefillThreads(false);
+    const platform::audio::Backend previous = platform::audio::GetDefaultBackend();
+    platform::audio::SetDefaultBackend(platform::audio::Backend::Headless);
+    {
+        std::unique_ptr<platform::audio::Device> device = platform::audio::Device::Open();
+        ASSERT_TRUE(device);
+        std::set<int> tracks;
+        size_t effects = 0;
+        for (const krsample::Asset& a : Assets()) {
+            if (a.kind != krsample::Kind::Track && a.kind != krsample::Kind::Effect) continue;
+            char path[64];
+            // The audio manager's own path rules pick the folder.
+            if (a.kind == krsample::Kind::Track)
+                std::snprintf(path, sizeof path, "%s\\track_%02d.wav", extended && a.id >= 43 ? "Music2" : "Music", a.id);
+            else
+                std::snprintf(path, sizeof path, "%s\\%s.wav", a.where.c_str(), a.name.c_str());
+            SCOPED_TRACE(path);
+            CSoundBuffer buffer;
+            buffer.SetDevice(device.get());
+            ASSERT_EQ(buffer.CreateFromFile(path, a.kind == krsample::Kind::Track ? 0 : 1), 1);
+            const WAVEDESCRIPTION& d = buffer.GetDescription();
+            EXPECT_GT(d.llPcmSize, 0);
+            if (a.options.count("loop")) {
+                EXPECT_GT(d.llLoopStart, d.llDataStart);
+                EXPECT_LT(d.llLoopStart, d.llDataEnd);
+            }
+            const int title = extended ? 43 : 19;
+            if (a.kind == krsample::Kind::Track) {
+                tracks.insert(a.id);
+                EXPECT_EQ(buffer.IsStreamed(), a.id == title);
+            } else {
+                ++effects;
+            }
+        }
+        // Every track the screens and sequences play.
+        for (int t = 1; t <= 42; ++t) EXPECT_TRUE(tracks.count(t)) << t;
+        if (extended) {
+            for (int t = 43; t <= 50; ++t) EXPECT_TRUE(tracks.count(t)) << t;
+        }
+        EXPECT_GE(effects, extended ? 7u : 2u);
+        EXPECT_TRUE(fs::exists("Sound/none.wav"));
+        EXPECT_TRUE(fs::exists("Sound/logo.wav"));
+    }
+    platform::audio::SetDefaultBackend(previous);
+    CSoundBuffer::SetRefillThreads(true);
+}
+
+TEST_P(SampleGame, VoicesDecode) {
+    const bool extended = GetParam().extended;
+    GameFolder g(extended, Folder(extended));
+    size_t voices = 0;
+    for (const krsample::Asset& a : Assets()) {
+        if (a.kind != krsample::Kind::Voice) continue;
+        SCOPED_TRACE(a.name);
+        CFileCtrlArc arc;
+        ASSERT_EQ(arc.SetArchive(a.where.c_str()), 1);
+        const std::string entry = a.name + ".vwf";
+        ASSERT_EQ(arc.Open(entry.c_str(), CFileCtrl::MODE_READ), 1);
+        std::vector<uint8_t> file(size_t(arc.GetFileSize()));
+        ASSERT_EQ(arc.Read(file.data(), file.size()), 1);
+        VOICEINFO info{};
+        ASSERT_EQ(CVoiceDecoder::GetInfo(file.data(), long(file.size()), &info), 1);
+        std::vector<uint8_t> pcm(info.dwPcmSize);
+        CVoiceDecoder decoder;
+        EXPECT_EQ(decoder.Decode(file.data(), long(file.size()), pcm.data(), long(pcm.size())), long(pcm.size()));
+        ++voices;
+    }
+    EXPECT_GE(voices, extended ? 4u : 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, SampleGame, ::testing::ValuesIn(kGames),
+                         [](const ::testing::TestParamInfo<Game>& info) { return std::string(info.param.name); });
+
+// The list format: ranges, options and refusals.
+TEST(SampleList, RangesExpandAndOptionsFollowThem) {
+    std::vector<krsample::Asset> out;
+    std::string error;
+    ASSERT_TRUE(krsample::ParseList("sheet G a{08..10}.cgf 48x48 cell=48x48 mask=a{}m.cgf\n"
+                                    "btn G b_{x,y}.cgf 10x10 # comment\n"
+                                    "cg G cg2.tbl 5001-5002,5010 64x64 alpha=1\n",
+                                    "t.txt", &out, &error))
+        << error;
+    ASSERT_EQ(out.size(), 8u);
+    EXPECT_EQ(out[0].name, "a08.cgf");
+    EXPECT_EQ(out[2].name, "a10.cgf");
+    EXPECT_EQ(out[2].Option("mask"), "a10m.cgf");
+    EXPECT_EQ(out[4].name, "b_y.cgf");
+    EXPECT_EQ(out[7].id, 5010);
+    EXPECT_EQ(out[7].Option("alpha"), "1");
+
+    const char* bad[] = {"pic G a.cgf\n", "pic G a{1..}.cgf 4x4\n", "zap G a 4x4\n", "cg G t 9-3 4x4\n",
+                         "table S t.tbl\n", "pic G a.cgf 4x4 nokey\n"};
+    for (const char* text : bad) {
+        out.clear();
+        EXPECT_FALSE(krsample::ParseList(text, "t.txt", &out, &error)) << text;
+        EXPECT_EQ(error.rfind("t.txt:1:", 0), 0u) << error;
+    }
+}

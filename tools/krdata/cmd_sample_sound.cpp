@@ -1,0 +1,99 @@
+// krdata tone / voice: WAVE files and voice files of the sample data's kind.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/krdata/command.h"
+#include "tools/sample/sample_builder.h"
+#include "tools/sample/sample_list.h"
+#include "tools/writers/archive_writer.h"
+#include "tools/writers/voice_writer.h"
+
+namespace {
+
+// key=value words into an asset's options; false (with a message) for anything else.
+bool Options(const krdata::Args& args, size_t from, krsample::Asset* a) {
+    static const char* kKeys[] = {"secs", "rate", "ch", "fmt", "loop", "base"};
+    for (size_t i = from; i < args.size(); ++i) {
+        const size_t eq = args[i].find('=');
+        const std::string key = eq == std::string::npos ? "" : args[i].substr(0, eq);
+        bool known = false;
+        for (const char* k : kKeys) known = known || key == k;
+        if (!known) {
+            krdata::Fail("unknown option %s (secs= rate= ch= fmt= loop= base=)", args[i].c_str());
+            return false;
+        }
+        a->options[key] = args[i].substr(eq + 1);
+    }
+    return true;
+}
+
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
+
+// 16-bit PCM samples of a plain WAVE file (mono or stereo).
+bool ReadPcm16(const std::string& path, std::vector<int16_t>* samples, bool* stereo, uint32_t* rate) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), {});
+    if (f.size() < 12 || std::memcmp(f.data(), "RIFF", 4) || std::memcmp(f.data() + 8, "WAVE", 4)) return false;
+    bool format = false;
+    for (size_t pos = 12; pos + 8 <= f.size();) {
+        const uint32_t size = Le32(&f[pos + 4]);
+        const size_t body = pos + 8;
+        if (size > f.size() - body) return false;
+        if (!std::memcmp(&f[pos], "fmt ", 4) && size >= 16) {
+            const unsigned tag = f[body] | f[body + 1] << 8, channels = f[body + 2] | f[body + 3] << 8;
+            const unsigned bits = f[body + 14] | f[body + 15] << 8;
+            if (tag != 1 || bits != 16 || channels < 1 || channels > 2) return false;
+            *stereo = channels == 2;
+            *rate = Le32(&f[body + 4]);
+            format = true;
+        } else if (!std::memcmp(&f[pos], "data", 4) && format) {
+            samples->resize(size / 2);
+            for (size_t i = 0; i < samples->size(); ++i)
+                (*samples)[i] = int16_t(f[body + 2 * i] | f[body + 2 * i + 1] << 8);
+            return !samples->empty();
+        }
+        pos = body + size + (size & 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+KRDATA_COMMAND(RunTone, "tone", "OUT.wav [secs=S] [rate=R] [ch=1|2] [fmt=pcm16|pcm8|ima|silent] [loop=S] [base=HZ]",
+               "writes a short tune as a WAVE file (a loop point S seconds in with loop=)") {
+    if (args.empty()) return krdata::Usage("tone");
+    krsample::Asset a;
+    a.name = args[0];
+    if (!Options(args, 1, &a)) return 2;
+    const std::string fmt = a.Option("fmt", "pcm16");
+    if (fmt != "pcm16" && fmt != "pcm8" && fmt != "ima" && fmt != "silent") return krdata::Fail("unknown fmt %s", fmt.c_str());
+    if (fmt == "ima" && a.options.count("loop")) return krdata::Fail("loop points are for PCM files");
+    if (!krw::WriteBytes(args[0], krsample::BuildToneWave(a, 0, false))) return krdata::Fail("cannot write %s", args[0].c_str());
+    std::printf("%s\n", args[0].c_str());
+    return 0;
+}
+
+KRDATA_COMMAND(RunVoice, "voice", "OUT.vwf (IN.wav | [secs=S] [rate=R] [base=HZ])",
+               "writes a voice file from a 16-bit PCM WAVE, or a voice-like tone") {
+    if (args.empty()) return krdata::Usage("voice");
+    std::vector<uint8_t> bytes;
+    if (args.size() == 2 && args[1].find('=') == std::string::npos) {
+        std::vector<int16_t> samples;
+        bool stereo = false;
+        uint32_t rate = 0;
+        if (!ReadPcm16(args[1], &samples, &stereo, &rate))
+            return krdata::Fail("%s is not a 16-bit PCM WAVE file", args[1].c_str());
+        bytes = krw::EncodeVoice(samples.data(), samples.size(), stereo, rate);
+    } else {
+        krsample::Asset a;
+        a.name = args[0];
+        if (!Options(args, 1, &a)) return 2;
+        bytes = krsample::BuildVoice(a, 0);
+    }
+    if (!krw::WriteBytes(args[0], bytes)) return krdata::Fail("cannot write %s", args[0].c_str());
+    std::printf("%s\n", args[0].c_str());
+    return 0;
+}
