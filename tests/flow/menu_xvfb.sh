@@ -1,0 +1,114 @@
+#!/bin/bash
+# Drives flow_menu_demo on the X server xvfb-run started with real X input and
+# keeps screenshots of each step. Args: demo binary, output folder.
+set -u
+demo=$1
+out=$2
+mkdir -p "$out"
+log=$out/log.txt
+: >"$log"
+"$demo" >"$log" 2>"$out/stderr.txt" &
+pid=$!
+fail() { echo "FAIL: $*"; echo "--- log"; cat "$log"; echo "--- stderr"; tail -20 "$out/stderr.txt"; kill $pid 2>/dev/null; exit 1; }
+wait_for() {
+  for _ in $(seq 1 200); do
+    grep -q -- "$1" "$log" && return 0
+    kill -0 $pid 2>/dev/null || fail "demo ended while waiting for '$1'"
+    sleep 0.05
+  done
+  fail "no '$1'"
+}
+count() { grep -c -- "$1" "$log"; }
+# wait_count PATTERN N: until the log has N matching lines.
+wait_count() {
+  for _ in $(seq 1 200); do
+    [[ $(count "$1") -ge $2 ]] && return 0
+    sleep 0.05
+  done
+  fail "fewer than $2 '$1'"
+}
+shot() { sleep 0.4; import -window root "$out/$1.png" || fail "no screenshot $1"; }
+
+wait_for '^READY'
+grep -q '^BACKEND sdl' "$log" || fail "not on the SDL backend"
+read -r _ ox oy < <(grep '^READY' "$log")
+strip=$((oy - 11))
+wid=$(xdotool search --name 'Selvanor' | head -1)
+[ -n "$wid" ] || fail "window not found"
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+xdotool mousemove $((ox + 300)) $((oy + 300))
+shot title
+
+# On the title save is greyed (F2 does nothing) and load opens the load screen,
+# which goes back to the title.
+xdotool key F2
+sleep 0.3
+[[ $(count '^TASK 15') == 0 ]] || fail "F2 saved on the title"
+xdotool key F3
+wait_for '^TASK 14'
+xdotool click 3
+wait_for '^TASK 5'
+grep -q '^KEY 11[34]' "$log" && fail "a function key reached the screen"
+
+# The story: F2 saves, and back from the save screen the story resumes.
+xdotool key S
+wait_for '^TASK 16'
+shot story
+xdotool key F2
+wait_for '^TASK 15'
+xdotool click 3
+wait_count '^TASK 16' 2
+
+# The settings pop-up toggles the fast text display.
+xdotool mousemove $((ox + 382)) $strip click 1
+shot settings_popup
+xdotool mousemove $((ox + 430)) $((oy + 80))
+sleep 0.2
+xdotool click 1
+wait_for 'FASTTEXT 1'
+xdotool mousemove $((ox + 382)) $strip click 1
+shot settings_checked
+xdotool key Escape
+sleep 0.3
+
+# Back to the title asks first: no keeps the story, yes shows the title.
+xdotool mousemove $((ox + 24)) $strip click 1
+sleep 0.3
+xdotool mousemove $((ox + 60)) $((oy + 16))
+sleep 0.2
+xdotool click 1
+shot confirm
+xdotool key n
+sleep 0.4
+[[ $(count '^TASK 5') == 2 ]] || fail "a no went to the title"
+xdotool mousemove $((ox + 24)) $strip click 1
+sleep 0.3
+xdotool mousemove $((ox + 60)) $((oy + 16))
+sleep 0.2
+xdotool click 1
+sleep 0.4
+xdotool key y
+wait_count '^TASK 5' 3
+
+# F4: full screen; the top rows bring the menu bar, the next move takes it away.
+xdotool key F4
+wait_for 'FULL 1 BAR 0'
+sleep 0.4
+xdotool mousemove 500 0
+wait_for 'FULL 1 BAR 1'
+shot fullscreen_bar
+xdotool mousemove 500 400
+wait_for 'FULL 1 BAR 0 FASTTEXT 1'
+xdotool key F4
+wait_for 'FULL 0 BAR 0'
+
+# F1: the version box.
+xdotool key F1
+shot version
+xdotool key Escape
+sleep 0.3
+
+xdotool key alt+F4
+wait_for '^DESTROY'
+wait $pid || fail "demo exit code $?"
+echo "PASS"
