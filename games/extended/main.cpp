@@ -1,3 +1,9 @@
 #include "games/extended/StartupSettings.h"
+#include "screens/Logo.h"
+#include "screens/Title.h"
 
-int main() { return KRWinMain(KRExtendedStartup(), nullptr, 0); }
+int main() {
+    CLogo::Register();
+    CTitle::Register();
+    return KRWinMain(KRExtendedStartup(), nullptr, 0);
+}

@@ -1,3 +1,7 @@
 #include "games/main/StartupSettings.h"
+#include "screens/Logo.h"
 
-int main() { return KRWinMain(KRMainStartup(), nullptr, 0); }
+int main() {
+    CLogo::Register();
+    return KRWinMain(KRMainStartup(), nullptr, 0);
+}
