@@ -1,0 +1,92 @@
+#!/bin/bash
+# Opens every dialog of dialogdemo on the X server xvfb-run started, takes a
+# screenshot of each and leaves it by Escape (and a few by their own controls).
+# Args: dialogdemo binary, output folder, [--main].
+set -u
+demo=$1
+out=$2
+game=${3:-}
+mkdir -p "$out"
+log=$out/log${game}.txt
+: >"$log"
+"$demo" $game >"$log" 2>"$out/stderr${game}.txt" &
+pid=$!
+fail() { echo "FAIL: $*"; echo "--- log"; cat "$log"; kill $pid 2>/dev/null; exit 1; }
+wait_for() {
+  for _ in $(seq 1 200); do
+    grep -q -- "$1" "$log" && return 0
+    kill -0 $pid 2>/dev/null || fail "demo ended while waiting for '$1'"
+    sleep 0.05
+  done
+  fail "no '$1'"
+}
+shot() { sleep 0.5; import -window root "$out/$1${game}.png" || fail "no screenshot $1"; }
+
+wait_for '^READY'
+read -r _ ox oy < <(grep '^READY' "$log")
+wid=$(xdotool search --name 'Selvanor' | head -1)
+[ -n "$wid" ] || fail "window not found"
+xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+
+# open KEY TEMPLATE NAME: the dialog comes up and is photographed.
+open() {
+  xdotool key "$1"
+  wait_for "^OPEN $2 "
+  shot "$3"
+}
+# leave KEYS TEMPLATE CODE
+leave() {
+  xdotool key $1
+  wait_for "^END $2 $3\$"
+}
+# click TEMPLATE X Y: a click at a point of the dialog's client area (below its caption).
+click() {
+  read -r _ _ dx dy _ _ < <(grep "^OPEN $1 " "$log" | tail -1)
+  xdotool mousemove $((ox + dx + $2)) $((oy + dy + 24 + $3)) click 1
+  sleep 0.2
+}
+
+open 1 117 system
+click 117 30 24            # "总是以窗口模式启动" on
+shot system_checked
+leave Return 117 1002
+open 2 120 text
+leave Escape 120 1003
+open 3 119 sound
+leave Escape 119 1003
+open 4 115 version
+click 115 100 100          # a click on the picture ends it
+wait_for '^END 115 1002$'
+open 5 125 confirm
+leave n 125 7
+open 9 118 name
+leave Escape 118 1003
+if [ -z "$game" ]; then
+  open 6 125 message125
+  leave y 125 6
+  open 7 127 message127
+  leave Return 127 6
+  open 8 128 message128
+  leave Return 128 6
+  open 0 126 ranking
+  leave Escape 126 1003
+fi
+# The menu's own command opens the version box too.
+xdotool mousemove $((ox + 450)) $((oy - 11)) click 1
+wait_for '^COMMAND 40015'
+wait_for '^OPEN 115 '
+leave Escape 115 1003
+# The screen pop-up with its radio item marked by our check-mark bitmap.
+xdotool mousemove $((ox + 211)) $((oy - 11)) click 1
+shot popup
+xdotool mousemove $((ox + 320)) $((oy + 300)) click 1   # a click beside it closes it
+sleep 0.3
+# The menu bar dialog with the window's menu.
+xdotool key b
+wait_for '^MENUBAR 1'
+shot menubar
+xdotool key b
+wait_for '^MENUBAR 0'
+kill $pid
+wait $pid 2>/dev/null
+echo "PASS"
