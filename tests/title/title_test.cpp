@@ -42,13 +42,15 @@ constexpr ButtonPlace kPlaces[10] = {
     {"f_menu_fashion", 361, 105},
 };
 
-// A transparent screen-sized picture with one opaque block.
+// A transparent picture (blended at the origin) with one opaque 20 x 20 block at its
+// lower right corner.
 krw::Picture Marked(int x, int y, uint32_t colour) {
-    krw::Picture pic = screentest::SolidPicture(640, 480, 0, 0);
-    for (int yy = y; yy < y + 20; ++yy)
-        for (int xx = x; xx < x + 20; ++xx) {
-            pic.pixels[size_t(yy) * 640 + size_t(xx)] = colour;
-            pic.alpha[size_t(yy) * 640 + size_t(xx)] = 255;
+    const int w = x + 20, h = y + 20;
+    krw::Picture pic = screentest::SolidPicture(w, h, 0, 0);
+    for (int yy = y; yy < h; ++yy)
+        for (int xx = x; xx < w; ++xx) {
+            pic.pixels[size_t(yy) * size_t(w) + size_t(xx)] = colour;
+            pic.alpha[size_t(yy) * size_t(w) + size_t(xx)] = 255;
         }
     return pic;
 }
