@@ -116,6 +116,7 @@ struct Game {
     const char* name;
 };
 const Game kGames[] = {{true, "Extended"}, {false, "Main"}};
+void PrintTo(const Game& game, std::ostream* os) { *os << game.name; }
 
 class SampleGame : public SampleData, public ::testing::WithParamInterface<Game> {
 protected:
@@ -258,7 +259,7 @@ TEST_P(SampleGame, WipeMapsLoadAndEachIsItsOwnPattern) {
     const int last = GetParam().extended ? 23 : 21;
     std::set<std::vector<uint8_t>> seen;
     for (int n = 1; n <= last + 1; ++n) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "map_%02d.map", n);
         uint8_t* map = g.loader.LoadReplaceMap(name, nullptr, 0);
         if (n > last) {
@@ -285,7 +286,7 @@ TEST_P(SampleGame, EveryTrackAndEffectParsesAndTheTitleTrackStreams) {
         size_t effects = 0;
         for (const krsample::Asset& a : Assets()) {
             if (a.kind != krsample::Kind::Track && a.kind != krsample::Kind::Effect) continue;
-            char path[64];
+            char path[128];
             // The audio manager's own path rules pick the folder.
             if (a.kind == krsample::Kind::Track)
                 std::snprintf(path, sizeof path, "%s\\track_%02d.wav", extended && a.id >= 43 ? "Music2" : "Music", a.id);

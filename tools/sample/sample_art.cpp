@@ -155,9 +155,8 @@ int TextWidth(const std::string& text, int scale) {
 }
 
 void DrawText(krw::Picture& pic, int x, int y, const std::string& text, int scale, uint32_t colour) {
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-            if (dx || dy) PutGlyphs(pic, x + dx, y + dy, text, scale, 0x000000);
+    // A drop shadow keeps the text readable on light colours at little cost in size.
+    PutGlyphs(pic, x + 1, y + 1, text, scale, 0x000000);
     PutGlyphs(pic, x, y, text, scale, colour);
 }
 

@@ -40,7 +40,7 @@ krw::Picture DrawSheet(int width, int height, int cellW, int cellH, const std::s
                        const std::string& cellText, bool masked, bool alpha, krw::Picture* mask);
 
 // Text in the built-in font (5x7 glyphs, one column apart, times `scale`), white with
-// a black outline, clipped to the picture.
+// a black shadow, clipped to the picture.
 void DrawText(krw::Picture& pic, int x, int y, const std::string& text, int scale, uint32_t colour = 0xFFFFFF);
 int TextWidth(const std::string& text, int scale);
 

@@ -447,14 +447,14 @@ void RunJob(Job& job, bool extended) {
             }
             break;
         case Kind::Wipe: {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof name, "map_%02d.map", a.id);
             job.outputs.push_back(
                 {a.where, "", name, krw::BuildWipeMap(kScreenW, kScreenH, WipePattern(a.id, kScreenW, kScreenH))});
             break;
         }
         case Kind::Track: {
-            char name[24];
+            char name[32];
             std::snprintf(name, sizeof name, "track_%02d.wav", a.id);
             job.outputs.push_back({"", a.where, name, BuildToneWave(a, TrackSeed(a), false)});
             break;
