@@ -85,6 +85,18 @@ sleep 0.3
 xdotool key b
 wait_for '^MENUBAR 1'
 shot menubar
+# Its item goes to the main window, which opens the version box; the bar hides.
+xdotool mousemove $((ox + 450)) $((oy + 33)) click 1
+for _ in $(seq 1 100); do [ "$(grep -c '^COMMAND 40015' "$log")" -ge 2 ] && break; sleep 0.05; done
+[ "$(grep -c '^COMMAND 40015' "$log")" == 2 ] || fail "the bar's item did not reach the window once"
+# count_to PATTERN N: until the log has N matching lines.
+count_to() {
+  for _ in $(seq 1 100); do [ "$(grep -c -- "$1" "$log")" -ge "$2" ] && return 0; sleep 0.05; done
+  fail "fewer than $2 of '$1'"
+}
+count_to '^OPEN 115 ' 3
+xdotool key Escape
+count_to '^END 115 1003$' 2
 xdotool key b
 wait_for '^MENUBAR 0'
 kill $pid
