@@ -72,6 +72,7 @@ void CStepSequence::_RunRow(const STEPROW& row) {
         break;
     }
     const int32_t step = m_nStep;
+    m_bWakeSet = false;
     for (const STEPACTION& a : row.act) {
         if (a.op == StepOp::None) break;
         if (!_RunAction(a)) return;
@@ -80,7 +81,13 @@ void CStepSequence::_RunRow(const STEPROW& row) {
     }
     switch (row.then) {
     case StepThen::Next:
-        _NextStep();
+        if (m_bWakeSet) {
+            const uint32_t wake = m_dwStepTick;
+            _NextStep();
+            m_dwStepTick = wake;
+        } else {
+            _NextStep();
+        }
         break;
     case StepThen::Stay:
         break;
@@ -123,6 +130,13 @@ bool CStepSequence::_RunAction(const STEPACTION& a) {
     case StepOp::Fill:
         _FillScreen(a.n[0], a.n[1], a.n[2]);
         break;
+    case StepOp::Flash:
+        if (sm) {
+            CGDIGraphic& back = sm->m_BackBuffer;
+            back.Fill(a.n[0], a.n[1], a.n[2]);
+            sm->DrawDirect(0, 0, &back, 0, 0, back.m_nWidth - 1, back.m_nHeight - 1);
+        }
+        break;
     case StepOp::Transition:
         _StartTransition(a.n[0], a.n[1], a.n[2], a.n[3], a.n[4], a.n[5]);
         break;
@@ -152,7 +166,7 @@ bool CStepSequence::_RunAction(const STEPACTION& a) {
         if (int32_t* flag = _PartFlag(a.n[0])) *flag = a.op == StepOp::PartOn ? 1 : 0;
         break;
     case StepOp::SetStepTick:
-        m_dwStepTick = platform::GetTickCount() + uint32_t(a.n[0]);
+        _SetWakeTime(uint32_t(a.n[0]));
         break;
     case StepOp::Routine:
         if (a.routine) return a.routine(*this, a) != 0;
@@ -185,7 +199,13 @@ bool CStepSequence::_CueReached(int32_t nCue) {
 }
 
 bool CStepSequence::_StepTickPassed(int32_t nMs) {
-    return platform::TickReached(platform::GetTickCount(), m_dwStepTick + uint32_t(nMs));
+    // Strictly past the wake time, measured across the tick count's wrap.
+    return int32_t(platform::GetTickCount() - (m_dwStepTick + uint32_t(nMs))) > 0;
+}
+
+void CStepSequence::_SetWakeTime(uint32_t dwMs) {
+    m_dwStepTick = platform::GetTickCount() + dwMs;
+    m_bWakeSet = true;
 }
 
 void CStepSequence::_StartMusic(int32_t nTrack, uint32_t dwSleepMs) {

@@ -28,7 +28,7 @@ enum class StepWhen : uint8_t {
     AtOnce,     // on the first frame the row is reached
     Cue,        // the sleeping cue at `cue` ms from the music start
     From,       // the elapsed cue: at least `cue` ms since the music start
-    AfterTick,  // the tick count at least `cue` ms past the step tick
+    AfterTick,  // the tick count past the step tick + `cue` ms (strictly later)
 };
 
 // Where a row goes once its actions have run.
@@ -42,6 +42,7 @@ enum class StepOp : uint8_t {
     DrawCentred,   // slot n[0] into the back buffer, centred on the screen
     DrawDirect,    // slot n[0] rows n[3]..n[4] (all when n[4] < n[3]) to the window at (n[1], n[2])
     Fill,          // back buffer filled with (n[0], n[1], n[2]), dirty = the whole screen
+    Flash,         // back buffer filled with (n[0], n[1], n[2]) and shown at once, not marked dirty
     Transition,    // effect n[0]: interval n[1], steps n[2], map n[3], threshold n[4], fade n[5]
     Music,         // track n[0] once, sleep n[1] ms, the music clock starts
     StartClock,    // the music clock starts now (no music)
@@ -52,7 +53,7 @@ enum class StepOp : uint8_t {
     Sleep,         // n[0] ms
     PartOn,        // part flag n[0] (0 to 2) set
     PartOff,       // part flag n[0] cleared
-    SetStepTick,   // step tick = now + n[0]
+    SetStepTick,   // step tick = now + n[0], kept over this row's advance (a wake time)
     Routine,       // `routine` with this action
 };
 
@@ -63,7 +64,7 @@ struct STEPACTION {
     STEPROUTINE routine = nullptr;
 };
 
-inline constexpr int kStepActions = 6;
+inline constexpr int kStepActions = 8;
 
 struct STEPROW {
     StepWhen when = StepWhen::AtOnce;
@@ -129,6 +130,8 @@ constexpr STEPACTION DrawDirect(int32_t slot, int32_t x, int32_t y, int32_t top 
     return Op(StepOp::DrawDirect, slot, x, y, top, bottom);
 }
 constexpr STEPACTION Fill(int32_t r, int32_t g, int32_t b) { return Op(StepOp::Fill, r, g, b); }
+// The screen turns to the colour at once, so a following transition starts from it.
+constexpr STEPACTION Flash(int32_t r, int32_t g, int32_t b) { return Op(StepOp::Flash, r, g, b); }
 constexpr STEPACTION Transition(int32_t effect, int32_t interval = 0, int32_t steps = 0, int32_t map = 0,
                                 int32_t threshold = 0, int32_t fade = 0) {
     return Op(StepOp::Transition, effect, interval, steps, map, threshold, fade);
@@ -226,6 +229,8 @@ protected:
     bool _WaitCue(int32_t nCue);     // sleeping cue
     bool _CueReached(int32_t nCue);  // elapsed cue
     bool _StepTickPassed(int32_t nMs);
+    // A wake time for the next step's tick wait: the row's advance keeps it.
+    void _SetWakeTime(uint32_t dwMs);
     void _StartMusic(int32_t nTrack, uint32_t dwSleepMs = 1);
     // Skip rules: to the end, or by the first part flag set (cleared, to its target).
     void _SkipToEnd();
@@ -255,5 +260,6 @@ private:
     Skip m_Skip;
     SkipButton m_SkipButton;
     int32_t m_nPartTarget[kMaxParts] = {};
+    bool m_bWakeSet = false;  // the current row set the step tick itself
     CGDIGraphic* m_lpSlot[kMaxSlots] = {};
 };

@@ -131,9 +131,10 @@ TEST_F(SequenceTest, LateStepsCatchUpOnePerFrame) {
 }
 
 TEST_F(SequenceTest, AdvanceModesAndStepTickWaits) {
-    static const STEPROW rows[] = {AtOnce({}), AfterTick(250, {}), AtOnce({SetStepTick(40)}, Stay)};
+    // 1 waits 250 ms from its start; 2 sets a wake time for 3, which waits for it.
+    static const STEPROW rows[] = {AtOnce({}), AfterTick(250, {}), AtOnce({SetStepTick(2000)}), AfterTick(0, {})};
     for (auto advance : {CStepSequence::Advance::Clamped, CStepSequence::Advance::Plain}) {
-        TestSeq* seq = Start(new TestSeq({&rows[0], &rows[1], &rows[2]}, advance));
+        TestSeq* seq = Start(new TestSeq({&rows[0], &rows[1], &rows[2], &rows[3]}, advance));
         seq->m_dwStepTick = 7;
         m_clock.Advance(10);
         const uint32_t reached = m_clock.TickCount();
@@ -144,15 +145,21 @@ TEST_F(SequenceTest, AdvanceModesAndStepTickWaits) {
             continue;
         }
         EXPECT_EQ(seq->m_dwStepTick, reached);
-        m_clock.Advance(249);
+        m_clock.Advance(250);
         Frame();
-        EXPECT_EQ(seq->m_nStep, 1);
+        EXPECT_EQ(seq->m_nStep, 1) << "not before the tick count has passed";
         m_clock.Advance(1);
         Frame();
-        EXPECT_EQ(seq->m_nStep, 2);
+        ASSERT_EQ(seq->m_nStep, 2);
         Frame();
-        EXPECT_EQ(seq->m_dwStepTick, m_clock.TickCount() + 40) << "a step may set its own deadline";
-        EXPECT_EQ(seq->m_nStep, 2);
+        ASSERT_EQ(seq->m_nStep, 3);
+        EXPECT_EQ(seq->m_dwStepTick, m_clock.TickCount() + 2000) << "the advance keeps the wake time";
+        m_clock.Advance(2000);
+        Frame();
+        EXPECT_EQ(seq->m_nStep, 3);
+        m_clock.Advance(1);
+        Frame();
+        EXPECT_EQ(seq->m_nStep, 4);
     }
 }
 
@@ -251,7 +258,7 @@ TEST_F(SequenceTest, SharedScreenActions) {
     BindArchive();
     static const STEPROW rows[] = {
         AtOnce({Fill(10, 20, 30)}),
-        AtOnce({Load(2, "pic.cgf"), DrawCentred(2), Transition(12, 25, 16, 4, 10, 16)}),
+        AtOnce({Flash(255, 255, 255), Load(2, "pic.cgf"), DrawCentred(2), Transition(12, 25, 16, 4, 10, 16)}),
     };
     CGDIGraphic pic;
     struct Bound : TestSeq {
@@ -267,10 +274,14 @@ TEST_F(SequenceTest, SharedScreenActions) {
     EXPECT_EQ(m_screen->m_rcDirty.right, 639);
     EXPECT_EQ(m_screen->m_rcDirty.bottom, 479);
     m_screen->Present();
+    ASSERT_EQ(WindowPixel(0, 0), 0x0A141Eu);
     m_root.Run();
+    EXPECT_EQ(WindowPixel(0, 0), 0xFFFFFFu) << "the flash shows at once";
+    EXPECT_EQ(m_screen->m_FrontCopy.m_lpBits[0] & 0xFFFFFF, 0xFFFFFFu) << "and is what the transition starts from";
+    EXPECT_EQ(BackPixel(0, 0), 0xFFFFFFu);
     // (640 - 101) / 2 = 269, (480 - 51) / 2 = 214
     EXPECT_EQ(BackPixel(269, 214), 0x123456u);
-    EXPECT_EQ(BackPixel(268, 214), 0x0A141Eu);
+    EXPECT_EQ(BackPixel(268, 214), 0xFFFFFFu);
     EXPECT_EQ(BackPixel(369, 264), 0x123456u);
     EXPECT_EQ(m_screen->m_nEffect, 12);
     EXPECT_EQ(m_screen->m_nEffectInterval, 25);
