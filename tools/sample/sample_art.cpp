@@ -199,6 +199,12 @@ krw::Picture DrawLabelled(int width, int height, const PictureLook& look) {
     Box labelBox = {fig.x + thick, fig.y + thick, fig.w - 2 * thick, fig.h - 2 * thick};
     if (labelBox.h > 480) labelBox.h = 480;  // tall pictures: the name near the top
     Label(pic, labelBox, look.label);
+    // Large pictures repeat their name small in the lower right corner, which the
+    // screens' buttons and layers mostly leave free.
+    if (fig.w >= 320 && fig.h >= 240) {
+        const int tw = TextWidth(look.label, 2);
+        DrawText(pic, fig.x + fig.w - tw - 8, fig.y + std::min(fig.h, 480) - 7 * 2 - 6, look.label, 2, 0xFFFFC0);
+    }
 
     if (look.alpha) {
         pic.alpha.assign(size_t(width) * height, 0);
