@@ -126,6 +126,63 @@ TEST_F(DialogTest, TemplatesCarryEachGamesWording) {
     }
 }
 
+TEST(Templates, HoldEveryControlTheProceduresAddress) {
+    struct {
+        uint32_t nTemplate;
+        std::vector<int> ids;
+    } cases[] = {
+        {KR_IDD_SYSTEM_SETTING, {1010, 1011, 1012, 1036, 1002, 1003}},
+        {KR_IDD_TEXT_SETTING, {1060, 1080, 1040, 1050, 1051, 1052, 1053, 1054, 1055, 1038, 1002, 1003}},
+        {KR_IDD_TEXT_SETTING_COPY, {1060, 1080, 1040, 1050, 1055, 1002, 1003}},
+        {KR_IDD_SOUND_SETTING, {1020, 1021, 1022, 1023, 1070, 1071, 1072, 1073, 1002, 1003}},
+        {KR_IDD_SOUND_SETTING_COPY, {1020, 1073, 1002, 1003}},
+        {KR_IDD_VERSION, {KR_IDC_VERSION_PICTURE}},
+        {KR_IDD_CONFIRM, {1039, 1040, 1041}},
+        {KR_IDD_MESSAGE_URL, {1039, 1044, 1040}},
+        {KR_IDD_MESSAGE_OK, {1039, 1040}},
+        {KR_IDD_NAME_SETTING, {1030, 1031, 1032, 1033, 1004, 1002, 1003}},
+        {KR_IDD_RANKING_ENTRY, {1042, 1043, 1002, 1003}},
+        {KR_IDD_MENU_BAR, {}},
+    };
+    for (krs::Game game : {krs::Game::Extended, krs::Game::Main}) {
+        krs::ScopedGame g(game);
+        KRRegisterDialogResources();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.nTemplate);
+            const ui::DialogTemplate* t = ui::FindDialogTemplate(c.nTemplate);
+            ASSERT_NE(t, nullptr);
+            for (int id : c.ids) {
+                bool bFound = false;
+                for (const ui::ControlDef& d : t->controls) bFound |= d.id == id;
+                EXPECT_TRUE(bFound) << id;
+            }
+        }
+        // The copy of the text template has no check box 1038.
+        for (const ui::ControlDef& d : ui::FindDialogTemplate(KR_IDD_TEXT_SETTING_COPY)->controls) EXPECT_NE(d.id, 1038);
+        EXPECT_EQ(ui::FindDialogTemplate(KR_IDD_RANKING_ENTRY)->codePage, CodePage::CP932);
+    }
+}
+
+TEST_F(DialogTest, MainGameTextDialogWording) {
+    krs::ScopedGame game(krs::Game::Main);
+    CTextSettingDlg::SetFontEnumerator([] { return std::vector<platform::gfx::FontFamily>{}; });
+    CTextSettingDlg dlg;
+    std::string shadow, dim;
+    int nSel = -2;
+    Run(dlg, KR_IDD_TEXT_SETTING, [&](ui::DialogHandle h) {
+        shadow = ui::GetItemText(h, KR_IDC_STYLE_SHADOW);
+        dim = ui::GetItemText(h, KR_IDC_DIM_WINDOW);
+        nSel = ui::ListGetCurSel(h, KR_IDC_FONT_LIST);
+        DoLeave(h, Leave::OkButton);
+    });
+    CTextSettingDlg::SetFontEnumerator(nullptr);
+    EXPECT_EQ(shadow, Cp936("阴影"));
+    EXPECT_EQ(dim, Cp936("降低对话框部分背景亮度"));
+    EXPECT_EQ(nSel, -1);
+    // No face listed: OK keeps the stored one.
+    EXPECT_EQ(std::string(m_lpData->m_System.m_szFontName), Cp932("ＭＳ ゴシック"));
+}
+
 // ---- text settings ----
 
 platform::gfx::FontFamily Face(const char* utf8, bool bFixed = true, bool bCjk = true) {
