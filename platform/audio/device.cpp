@@ -1,6 +1,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "platform/audio/sound.h"
 
@@ -48,6 +49,17 @@ void Device::SdlCallback(void* self, uint8_t* stream, int len) {
 }
 
 bool Device::OpenSdl() {
+    if (OpenSdlDriver()) return true;
+    // No usable output (no sound card, no sound server): mix into SDL's silent
+    // driver, so play cursors, streams and fades still run in real time and the
+    // game plays on without sound.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    if (!OpenSdlDriver()) return false;
+    std::fprintf(stderr, "audio: no output device, playing silently\n");
+    return true;
+}
+
+bool Device::OpenSdlDriver() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(kOutputRate);

@@ -170,6 +170,7 @@ public:
 private:
     explicit Device(Backend backend) : m_backend(backend) {}
     bool OpenSdl();
+    bool OpenSdlDriver();
     void CloseSdl();
     static void SdlCallback(void* self, uint8_t* stream, int len);
 
