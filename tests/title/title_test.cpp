@@ -256,6 +256,43 @@ TEST_F(TitleTest, PointerOverAButtonShowsItsHoverPictureAndTheEndButtonQuits) {
     EXPECT_EQ(Bgm().buffer, nullptr);
 }
 
+// The pattern's back result: a right click anywhere posts it; a screen without one
+// ignores right clicks. The background helper draws the whole picture at (0, 0).
+TEST_F(TitleTest, PatternBackResultAndBackground) {
+    struct Screen : CScreenPattern {
+        explicit Screen(bool back) : m_back(back) {}
+        int OnCreate() override {
+            _LoadBackground(m_Bg, "f_menu_bg02.cgf");
+            if (m_back) _SetBackResult(0, 5);
+            _StartFadeIn();
+            return 1;
+        }
+        void OnStart() override {}
+        bool m_back;
+        CGDIGraphic m_Bg;
+    };
+    for (bool back : {true, false}) {
+        m_root.events.clear();
+        m_screen->m_BackBuffer.Fill(0, 0, 0);
+        m_root.SetTask(new Screen(back), 14);
+        EXPECT_EQ(BackPixel(639, 479), kBg02);
+        EXPECT_EQ(m_screen->m_nEffect, CScreenPattern::kFadeInEffect);
+        m_screen->_FEEnd();
+        Frame();
+        MouseAt(320, 240, MsgKind::RButtonUp);
+        Frame();
+        if (back) {
+            ASSERT_EQ(m_root.events.size(), 1u);
+            EXPECT_EQ(m_root.events[0].nSender, 14);
+            EXPECT_EQ(m_root.events[0].nCode, KRE_RESULT);
+            EXPECT_EQ(m_root.events[0].nParam1, 0);
+            EXPECT_EQ(m_root.events[0].nParam2, 5);
+        } else {
+            EXPECT_TRUE(m_root.events.empty());
+        }
+    }
+}
+
 // From the logo to the title through the task manager and the factory, without a click.
 TEST_F(TitleTest, TheLogoLeadsToTheTitleThroughTheTaskManager) {
     for (bool click : {false, true}) {
