@@ -374,3 +374,41 @@ TEST(SampleList, RangesExpandAndOptionsFollowThem) {
         EXPECT_EQ(error.rfind("t.txt:1:", 0), 0u) << error;
     }
 }
+
+// Lists a maintainer could get wrong are refused with the line that is wrong, before
+// anything is written.
+TEST(SampleList, TheBuilderRefusesWhatTheGamesCouldNotRead) {
+    const struct {
+        bool extended;
+        const char* list;
+        const char* reason;
+    } cases[] = {
+        {false, "pic Graphic2 a.cgf 4x4\n", "not an archive of this game"},
+        {true, "track Music 43\n", "Music2"},
+        {true, "track Music2 42\n", "Music2"},
+        {false, "se Sound2 a\n", "not a folder of this game"},
+        {false, "pic Graphic a.cgf 4x4 fmt=cgf3\n", "not readable by this game"},
+        {true, "pic Graphic a.cgf 4x4 fmt=gif\n", "not readable"},
+        {true, "pic Graphic abcdefghijklmnopqrstu.cgf 4x4\n", "longer than 23 bytes"},
+        {true, "btn Graphic abcdefghijklmnopqrs.cgf 4x4\n", "longer than 23 bytes"},  // with "@n"
+        {true, "pic Graphic a.cgf 4x4\npic Graphic A.cgf 4x4\n", "already in Graphic"},
+        {true, "cg Graphic cg.tbl 1 4x4\n", "not declared"},
+        {true, "table System cg.tbl count=5\ncg Graphic cg.tbl 5000 4x4\n", "does not belong"},
+        {true, "table System cg.tbl count=5\ncg Graphic cg.tbl 3,3 4x4\n", "named twice"},
+        {true, "table System t.tbl count=2\ntable System t.tbl count=2\n", "declared twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        std::vector<krsample::Asset> assets;
+        std::string error;
+        ASSERT_TRUE(krsample::ParseList(c.list, "t.txt", &assets, &error)) << error;
+        char tmpl[] = "/tmp/krs-sample-bad-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        const fs::path folder = fs::path(tmpl) / "game";
+        EXPECT_FALSE(krsample::BuildGameFrom(c.extended, assets, folder.string(), nullptr, &error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("t.txt:", 0), 0u) << error;
+        EXPECT_FALSE(fs::exists(folder));
+        fs::remove_all(tmpl);
+    }
+}

@@ -484,11 +484,16 @@ bool WriteFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes, Gam
 }  // namespace
 
 bool BuildGame(bool extended, const std::string& folder, GameStats* stats, std::string* error) {
+    std::vector<Asset> assets;
+    if (!GameAssets(extended, &assets, error)) return false;
+    return BuildGameFrom(extended, assets, folder, stats, error);
+}
+
+bool BuildGameFrom(bool extended, const std::vector<Asset>& assets, const std::string& folder, GameStats* stats,
+                   std::string* error) {
     GameStats local;
     if (!stats) stats = &local;
     *stats = GameStats{};
-    std::vector<Asset> assets;
-    if (!GameAssets(extended, &assets, error)) return false;
 
     // Tables first: declarations, then the entries the pictures add.
     struct TableState {

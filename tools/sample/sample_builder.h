@@ -43,6 +43,9 @@ inline constexpr const char* kMainFolder = "Selvanor";
 // Writes one game's folder (created when missing). Files the builder owns (archives,
 // the music and sound folders) are replaced; the save folder is left alone.
 bool BuildGame(bool extended, const std::string& folder, GameStats* stats, std::string* error);
+// The same from a list of assets (ParseList); nothing is written when the list is refused.
+bool BuildGameFrom(bool extended, const std::vector<Asset>& assets, const std::string& folder, GameStats* stats,
+                   std::string* error);
 // Both games under `root`: root/Selv_fun and root/Selvanor.
 bool BuildAll(const std::string& root, std::string* error, GameStats* extended = nullptr, GameStats* main = nullptr);
 
