@@ -162,6 +162,7 @@ TEST(RankingChecks, NameRefusals) {
         {"a\r\nb", "用户名中含有控制字符。\n请确认设置后点击发送按钮"},
         {"tab\there", "用户名中含有控制字符。\n请确认设置后点击发送按钮"},
         {"del\x7F", "用户名中含有控制字符。\n请确认设置后点击发送按钮"},
+        {"\xB1#", "ユーザー名に半角の「#」はご使用できません。"},  // after a half-width katakana
         {"tanaka", nullptr},
         {Cp932("田中　太郎"), nullptr},  // a full-width space carries a 0x40 second byte
     };
@@ -183,6 +184,8 @@ TEST(RankingChecks, AddressRefusals) {
         {"first.last@example", kBad},  // the "." only before the at sign
         {"a#b@example.com", "電子メールアドレスに半角の「#」はご使用できません。"},
         {"a@example.com\r\n", "电子邮件地址中含有控制字符。\n请确认设置后点击发送按钮"},
+        {"name" + Cp932("　") + "example.com", kBad},  // its "@" byte is inside the full-width space
+        {"\xB1@b.c", nullptr},                   // a half-width katakana, then a real at sign
         {"a@b.c", nullptr},
         {"first.last@mail.example.jp", nullptr},
     };

@@ -195,6 +195,7 @@ TEST(FontFilter, KeepsFixedJapaneseFacesWithoutMarkedNames) {
         Face("WenQuanYi Zen Hei Mono"), Face("Noto Sans Mono CJK JP"), Face("Mono$Sub"),
         Face("DejaVu Sans Mono", true, false), Face("WenQuanYi Zen Hei", false, true),
         Face("ＭＳ　明朝"),  // the full-width space's second byte is "@", which does not count
+        Face("ｶP Mono"),     // a half-width katakana is one byte: the "P" after it counts
     };
     std::vector<std::string> want = {Cp932("ＭＳ ゴシック"), Cp932("WenQuanYi Zen Hei Mono"), Cp932("ＭＳ　明朝")};
     EXPECT_EQ(KRFilterFontFaces(faces), want);

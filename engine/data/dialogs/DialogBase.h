@@ -66,6 +66,10 @@ protected:
     static CDialogBase* s_lpModelessDialog;
 };
 
+// First byte of a two-byte character in CP932 (the half-width katakana 0xA1..0xDF are
+// single bytes there).
+inline bool KRIsCp932LeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
 // Command helpers for dialog procedures.
 inline uint32_t KRCommandId(const platform::ui::Message& msg) { return platform::ui::LoWord(msg.wParam); }
 inline bool KRIsClick(const platform::ui::Message& msg, uint32_t id) {

@@ -135,11 +135,13 @@ namespace {
 constexpr size_t kRankFieldBytes = sizeof(SYSTEMDATA::m_szRankName) - 1;
 static_assert(sizeof(SYSTEMDATA::m_szRankName) == sizeof(SYSTEMDATA::m_szRankMail));
 
-// Position of a single-byte character outside two-byte characters, or npos.
+// Position of a single-byte character outside two-byte characters, or npos. The
+// entry dialog's fields are CP932, where "@" can be the second byte of a character
+// and the half-width katakana are single bytes.
 size_t FindSingle(const std::string& s, char want, size_t from = 0) {
     for (size_t i = from; i < s.size();) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        if (platform::IsLeadByte(c) && i + 1 < s.size()) {
+        if (KRIsCp932LeadByte(c) && i + 1 < s.size()) {
             i += 2;
             continue;
         }

@@ -78,7 +78,7 @@ std::vector<std::string> KRFilterFontFaces(const std::vector<platform::gfx::Font
         bool bRefused = false;
         for (size_t i = 0; i < s.size() && !bRefused;) {
             unsigned char c = static_cast<unsigned char>(s[i]);
-            if (platform::IsLeadByte(c) && i + 1 < s.size()) {
+            if (KRIsCp932LeadByte(c) && i + 1 < s.size()) {
                 // The full-width "Ｐ" of proportional faces.
                 bRefused = c == 0x82 && static_cast<unsigned char>(s[i + 1]) == 0x6F;
                 i += 2;
