@@ -8,6 +8,7 @@
 #include "engine/framework/TaskManager.h"
 #include "engine/graphics/GDIScreenManager.h"
 #include "platform/codepage.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
 
@@ -84,6 +85,18 @@ void SwitchScreenMode(CGameApp& app, bool bFull) {
     // The bar lives only in full screen; left shown it would keep the window's menu.
     if (!bFull && app.m_bMenuBarShown) RemoveMenuBar(app);
     if (krs::IsExtendedEdition() && KRGetFlowIds().IsMiniGame(CurrentTask(app))) PostToCurrent(app, KRE_SCREEN_MODE);
+}
+
+// A point over the shown bar, or any point while a pop-up of the menu is open,
+// belongs to the menu, as it would to a window of its own: the window layer
+// reports every point of the screen to the game window.
+bool OverMenu(const CGameApp& app, intptr_t lParam) {
+    if (ui::IsMenuOpen()) return true;
+    const ui::DialogHandle bar = app.m_MenuBar.m_hDlg;
+    if (!app.m_bMenuBarShown || !bar || !ui::IsDialogAlive(bar) || !ui::IsDialogVisible(bar)) return false;
+    const ui::Rect rc = ui::GetDialogRect(bar);
+    const int x = ui::PointX(lParam), y = ui::PointY(lParam);
+    return x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom;
 }
 
 // The full-screen bar rule, before a move reaches the tree.
@@ -190,6 +203,7 @@ void KRMenuOnMessage(CGameApp& app, const ui::Message& msg) {
         OnKeyUp(app, msg);
         break;
     case ui::MsgKind::MouseMove:
+        if (OverMenu(app, msg.lParam)) break;
         MenuBarRule(app, msg.lParam);
         app.m_TaskManager.DispatchMouse(msg.kind, msg.wParam, msg.lParam);
         break;
@@ -198,6 +212,7 @@ void KRMenuOnMessage(CGameApp& app, const ui::Message& msg) {
     case ui::MsgKind::RButtonDown:
     case ui::MsgKind::RButtonUp:
     case ui::MsgKind::MouseWheel:
+        if (OverMenu(app, msg.lParam)) break;
         app.m_TaskManager.DispatchMouse(msg.kind, msg.wParam, msg.lParam);
         break;
     case ui::MsgKind::ActivateApp:

@@ -452,7 +452,16 @@ TEST_F(MenuTest, TheProgramsDialogsAndBar) {
     ui::DialogHandle bar = m_app.m_MenuBar.m_hDlg;
     ASSERT_TRUE(ui::IsDialogAlive(bar));
     EXPECT_EQ(ui::GetDialogMenu(bar), m_app.m_hMenu.get());
-    Send(ui::MsgKind::MouseMove, 0, ui::MakePointParam(200, 100));
+    // Over the bar the pointer is the bar's: the game sees nothing and the bar stays.
+    const ui::Rect rc = ui::GetDialogRect(bar);
+    ASSERT_GT(rc.bottom, 2);
+    const int lastY = m_app.m_TaskManager.m_lpTask->m_nLastY;
+    Send(ui::MsgKind::MouseMove, 0, ui::MakePointParam(rc.left + 5, rc.bottom - 1));
+    Send(ui::MsgKind::LButtonDown, ui::kMkLButton, ui::MakePointParam(rc.left + 5, rc.bottom - 1));
+    EXPECT_EQ(m_app.m_bMenuBarShown, 1);
+    EXPECT_EQ(m_app.m_TaskManager.m_lpTask->m_nLastY, lastY);
+    Send(ui::MsgKind::MouseMove, 0, ui::MakePointParam(200, rc.bottom));
     EXPECT_EQ(m_app.m_bMenuBarShown, 0);
+    EXPECT_EQ(m_app.m_TaskManager.m_lpTask->m_nLastY, rc.bottom);
     EXPECT_FALSE(ui::IsDialogAlive(bar));
 }

@@ -98,9 +98,16 @@ xdotool mousemove 500 0
 wait_for 'FULL 1 BAR 1'
 shot fullscreen_bar
 xdotool mousemove 500 400
-wait_for 'FULL 1 BAR 0 FASTTEXT 1'
+wait_count 'FULL 1 BAR 0' 2
+# Over the bar the pointer is the bar's: it stays. Leaving full screen while it is
+# shown takes it away with full screen.
+xdotool mousemove 500 0
+wait_count 'FULL 1 BAR 1' 2
+xdotool mousemove 60 40
+sleep 0.4
+[[ $(count 'FULL 1 BAR 0') == 2 ]] || fail "a move over the bar removed it"
 xdotool key F4
-wait_for 'FULL 0 BAR 0'
+wait_count 'FULL 0 BAR 0' 2
 
 # F1: the version box.
 xdotool key F1
