@@ -225,6 +225,7 @@ TEST_P(SampleGame, EveryListedPictureLoadsAtItsSizeWithItsAlpha) {
 TEST_P(SampleGame, PicturesTheScreensNeedAreThere) {
     GameFolder g(GetParam().extended, Folder(GetParam().extended));
     ASSERT_TRUE(g.bound);
+    ASSERT_EQ(g.data.LoadTables(), 1);
     auto size = [&](const char* name) {
         CGDIGraphic pic;
         EXPECT_EQ(g.loader.GDILoad(name, &pic), 1) << name;
@@ -243,6 +244,12 @@ TEST_P(SampleGame, PicturesTheScreensNeedAreThere) {
         }
         // Hit masks where the buttons overlap.
         size("f_fashion_yuz@m.cgf");
+        // The gift wallpapers' large versions.
+        for (int n = 0; n < 8; ++n) {
+            const char* name = g.data.GamGetCgRecord(7810 + n);
+            ASSERT_NE(name, nullptr) << n;
+            EXPECT_EQ(size(name), std::make_pair(1024, 768));
+        }
     } else {
         size("cg_mid@m.cgf");
         for (int n = 1; n <= 10; ++n) {
