@@ -71,7 +71,7 @@ __attribute__((target("avx2"))) int WipeRowAvx2(uint32_t* f, const uint32_t* b, 
     const __m256i v255 = _mm256_set1_epi16(255);
     const __m256i v256 = _mm256_set1_epi16(256);
     const __m256i vdone = _mm256_set1_epi16(-1);
-    const __m128i byte3 = _mm_set1_epi32(int32_t(kByte3));
+    const __m256i rgb = _mm256_set1_epi32(int32_t(~kByte3));
     int64_t finished = 0;
     int x = 0;
     for (; x + 16 <= width; x += 16) {
@@ -85,32 +85,38 @@ __attribute__((target("avx2"))) int WipeRowAvx2(uint32_t* f, const uint32_t* b, 
         __m256i newp = _mm256_or_si256(_mm256_and_si256(blend, np), _mm256_andnot_si256(running, vp));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + x), _mm256_or_si256(newp, done));
         finished += __builtin_popcount(unsigned(_mm256_movemask_epi8(done))) / 2;
-        for (int q = 0; q < 4; ++q) {
-            const int at = x + 4 * q;
-            __m128i np4 = q < 2 ? _mm256_castsi256_si128(np) : _mm256_extracti128_si256(np, 1);
-            __m128i dn4 = q < 2 ? _mm256_castsi256_si128(done) : _mm256_extracti128_si256(done, 1);
-            __m128i bl4 = q < 2 ? _mm256_castsi256_si128(blend) : _mm256_extracti128_si256(blend, 1);
-            if (q & 1) {
-                np4 = _mm_srli_si128(np4, 8);
-                dn4 = _mm_srli_si128(dn4, 8);
-                bl4 = _mm_srli_si128(bl4, 8);
-            }
-            const __m128i dmask = _mm_cvtepi16_epi32(dn4), bmask = _mm_cvtepi16_epi32(bl4);
-            if (_mm_testz_si128(_mm_or_si128(dmask, bmask), _mm_or_si128(dmask, bmask))) continue;
-            // Each pixel's weight in its four channel lanes.
-            const __m256i w = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(_mm256_cvtepu16_epi64(np4), 0), 0);
-            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
-            const __m128i vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-            const __m128i vf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + at));
-            const __m256i mix = _mm256_srli_epi16(
-                _mm256_add_epi16(_mm256_mullo_epi16(_mm256_cvtepu8_epi16(vb), w),
-                                 _mm256_mullo_epi16(_mm256_cvtepu8_epi16(vs), _mm256_sub_epi16(v256, w))),
+        // Two runs of eight pixels, each in one 256-bit register.
+        for (int half = 0; half < 2; ++half) {
+            const int at = x + 8 * half;
+            const __m128i dn8 = half ? _mm256_extracti128_si256(done, 1) : _mm256_castsi256_si128(done);
+            const __m128i bl8 = half ? _mm256_extracti128_si256(blend, 1) : _mm256_castsi256_si128(blend);
+            const __m128i any = _mm_or_si128(dn8, bl8);
+            if (_mm_testz_si128(any, any)) continue;
+            const __m128i np8 = half ? _mm256_extracti128_si256(np, 1) : _mm256_castsi256_si128(np);
+            // Each pixel's weight in its four 16-bit channel lanes, laid out as the
+            // byte unpacking below lays out the pixels (per 128-bit half).
+            const __m256i w32 = _mm256_cvtepu16_epi32(np8);
+            const __m256i w2 = _mm256_or_si256(w32, _mm256_slli_epi32(w32, 16));
+            const __m256i wlo = _mm256_unpacklo_epi32(w2, w2), whi = _mm256_unpackhi_epi32(w2, w2);
+            const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + at));
+            const __m256i vs = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at));
+            const __m256i vf = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + at));
+            const __m256i zero = _mm256_setzero_si256();
+            const __m256i lo = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(vb, zero), wlo),
+                                 _mm256_mullo_epi16(_mm256_unpacklo_epi8(vs, zero), _mm256_sub_epi16(v256, wlo))),
                 8);
-            __m128i mixed = _mm_packus_epi16(_mm256_castsi256_si128(mix), _mm256_extracti128_si256(mix, 1));
-            mixed = _mm_blendv_epi8(mixed, vf, byte3);
-            __m128i out = _mm_blendv_epi8(vf, mixed, bmask);
-            out = _mm_blendv_epi8(out, vb, dmask);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(f + at), out);
+            const __m256i hi = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(vb, zero), whi),
+                                 _mm256_mullo_epi16(_mm256_unpackhi_epi8(vs, zero), _mm256_sub_epi16(v256, whi))),
+                8);
+            const __m256i mixed = _mm256_packus_epi16(lo, hi);
+            // Blending pixels take the mix in their colour bytes, finished ones the back
+            // pixel whole; the rest keep the front.
+            const __m256i bmask = _mm256_and_si256(_mm256_cvtepi16_epi32(bl8), rgb);
+            const __m256i out = _mm256_blendv_epi8(_mm256_blendv_epi8(vf, mixed, bmask), vb,
+                                                   _mm256_cvtepi16_epi32(dn8));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(f + at), out);
         }
     }
     *lpFinished += finished;
