@@ -80,7 +80,7 @@ std::vector<PictureFormat> Eligible(const Asset& a, bool extended, bool alpha, c
     const bool maskFits = MaskNameOf(anyName).size() <= kMaxEntryName;
     // A mask bitmap is stored raw too, so alpha pictures go to BMP or JPEG only when small.
     const bool maskOk = !alpha || (maskFits && area <= 12000);
-    if (area <= 8000 && maskOk) f.push_back(PictureFormat::Bmp);
+    if (area <= 2000 && maskOk) f.push_back(PictureFormat::Bmp);
     if (area <= 90000 && !LosslessOnly(a) && maskOk) f.push_back(PictureFormat::Jpeg);
     return f;
 }
