@@ -107,7 +107,7 @@ const EFFECTENTRY& CGDIScreenManager::EffectEntry(int32_t nEffect) const {
 void CGDIScreenManager::WipeMapName(int32_t nMap, char (&szName)[16]) {
     // Two digit places: larger or negative numbers keep their last two digits.
     int n = int(Mod(nMap, 100));
-    std::snprintf(szName, sizeof(szName), "map_%d%d.map", n / 10, n % 10);
+    std::snprintf(szName, sizeof(szName), "map_%c%c.map", char('0' + n / 10), char('0' + n % 10));
 }
 
 bool CGDIScreenManager::_HasWindow() const { return m_nWidth > 0 && UiWindow(); }
