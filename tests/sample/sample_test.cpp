@@ -290,19 +290,24 @@ TEST_P(SampleGame, EveryTrackAndEffectParsesAndTheTitleTrackStreams) {
         std::unique_ptr<platform::audio::Device> device = platform::audio::Device::Open();
         ASSERT_TRUE(device);
         std::set<int> tracks;
+        std::set<std::vector<uint8_t>> sounds;  // every track and effect its own
         size_t effects = 0;
         for (const krsample::Asset& a : Assets()) {
             if (a.kind != krsample::Kind::Track && a.kind != krsample::Kind::Effect) continue;
-            char path[128];
             // The audio manager's own path rules pick the folder.
+            char file[64];
             if (a.kind == krsample::Kind::Track)
-                std::snprintf(path, sizeof path, "%s\\track_%02d.wav", extended && a.id >= 43 ? "Music2" : "Music", a.id);
+                std::snprintf(file, sizeof file, "track_%02d.wav", a.id);
             else
-                std::snprintf(path, sizeof path, "%s\\%s.wav", a.where.c_str(), a.name.c_str());
+                std::snprintf(file, sizeof file, "%s.wav", a.name.c_str());
+            const std::string folder =
+                a.kind == krsample::Kind::Effect ? a.where : extended && a.id >= 43 ? "Music2" : "Music";
+            const std::string path = folder + "\\" + file;
             SCOPED_TRACE(path);
             CSoundBuffer buffer;
             buffer.SetDevice(device.get());
-            ASSERT_EQ(buffer.CreateFromFile(path, a.kind == krsample::Kind::Track ? 0 : 1), 1);
+            ASSERT_EQ(buffer.CreateFromFile(path.c_str(), a.kind == krsample::Kind::Track ? 0 : 1), 1);
+            EXPECT_TRUE(sounds.insert(ReadAll(fs::path(folder) / file)).second) << "sounds like another";
             const WAVEDESCRIPTION& d = buffer.GetDescription();
             EXPECT_GT(d.llPcmSize, 0);
             if (a.options.count("loop")) {

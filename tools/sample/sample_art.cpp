@@ -396,7 +396,8 @@ double BaseOf(const ToneSpec& spec) { return spec.base > 0 ? spec.base : 196.0 *
 double TuneWave(const ToneSpec& spec, double t, double part) {
     // Four notes of a chord that depends on the seed.
     static const int kSteps[4][4] = {{0, 4, 7, 12}, {0, 3, 7, 10}, {0, 5, 9, 12}, {0, 7, 4, 11}};
-    const int* steps = kSteps[spec.seed % 4];
+    // The chord turns with every round of 24 pitches, so no two tracks up to 96 sound alike.
+    const int* steps = kSteps[(spec.seed + spec.seed / 24) % 4];
     const int note = std::min(3, int(part * 4));
     const double f = BaseOf(spec) * std::pow(2.0, steps[note] / 12.0);
     return 0.7 * std::sin(2 * kPi * f * t) + 0.2 * std::sin(4 * kPi * f * t);
