@@ -6,6 +6,11 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/config/codec.h"
 
@@ -29,6 +34,23 @@ constexpr CrcTables MakeCrcTables() {
 }
 
 constexpr CrcTables kCrc = MakeCrcTables();
+
+// The scrambler's keys of the first words, worked out once.
+constexpr size_t kScrambleKeyWords = size_t(1) << 16;
+
+const uint32_t* ScrambleKeys() {
+    static const std::unique_ptr<uint32_t[]> s_keys = [] {
+        auto keys = std::make_unique<uint32_t[]>(kScrambleKeyWords);
+        uint32_t key = krs::codec::kScrambleWord;
+        for (size_t i = 0; i < kScrambleKeyWords; ++i) {
+            key = std::rotl(key, 3);
+            keys[i] = key;
+            key += krs::codec::kScrambleWord;
+        }
+        return keys;
+    }();
+    return s_keys.get();
+}
 
 inline uint32_t LoadBig32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
@@ -103,9 +125,26 @@ int CCompressCodec::Uncompress(const void* pBlock, long nBlockLength, void* pDes
 void CCompressCodec::Scramble(void* pBuffer, long nLength) {
     if (!pBuffer || nLength < 4) return;
     uint8_t* p = static_cast<uint8_t*>(pBuffer);
-    const long words = nLength / 4;
-    uint32_t key = krs::codec::kScrambleWord;
-    for (long i = 0; i < words; ++i, p += 4) {
+    const size_t words = static_cast<size_t>(nLength) / 4;
+    // The key of a word depends only on its place: the first ones come from the
+    // table, many words a step; the serial key chain takes over beyond it.
+    const uint32_t* keys = ScrambleKeys();
+    const size_t tabled = words < kScrambleKeyWords ? words : kScrambleKeyWords;
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= tabled; i += 4, p += 16) {
+        __m128i* q = reinterpret_cast<__m128i*>(p);
+        _mm_storeu_si128(q, _mm_xor_si128(_mm_loadu_si128(q), _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + i))));
+    }
+#endif
+    for (; i < tabled; ++i, p += 4) {
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        w ^= keys[i];
+        std::memcpy(p, &w, 4);
+    }
+    uint32_t key = keys[tabled - 1] + krs::codec::kScrambleWord;
+    for (; i < words; ++i, p += 4) {
         key = std::rotl(key, 3);
         uint32_t w;
         std::memcpy(&w, p, 4);

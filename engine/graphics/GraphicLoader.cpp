@@ -20,6 +20,7 @@
 #include "engine/data/FileCtrlArc.h"
 #include "engine/data/RleDecoder.h"
 #include "engine/graphics/GDIGraphic.h"
+#include "engine/graphics/GraphicLoaderKernels.h"
 #include "platform/codepage.h"
 #include "platform/diag.h"
 
@@ -60,6 +61,30 @@ struct Entry {
   uint32_t Left() const { return size - pos; }
 };
 
+// A block of working memory that grows without clearing (every user overwrites what
+// it reads back) and is reused by the next load.
+struct Scratch {
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+
+  uint8_t* Get(size_t n) {
+    if (n > size) {
+      data.reset();
+      size = 0;
+      data.reset(new (std::nothrow) uint8_t[n]);
+      if (!data) return nullptr;
+      size = n;
+    }
+    return data.get();
+  }
+  void Trim(size_t keep) {
+    if (size > keep) {
+      data.reset();
+      size = 0;
+    }
+  }
+};
+
 // Both BMP headers.
 struct BmpHeaders {
   uint32_t off_bits;
@@ -88,7 +113,8 @@ bool SeekBmpPixels(Entry& e, const BmpHeaders& h, uint32_t plain) {
 // else from the stream (the sniff needs only the header).
 struct PngCtx {
   Entry* entry = nullptr;
-  std::vector<uint8_t> data;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
   size_t pos = 0;
   bool in_memory = false;
   std::vector<uint8_t> row;
@@ -97,8 +123,8 @@ struct PngCtx {
 void PngRead(png_structp png, png_bytep data, size_t length) {
   auto* ctx = static_cast<PngCtx*>(png_get_io_ptr(png));
   if (ctx->in_memory) {
-    if (length > ctx->data.size() - ctx->pos) png_error(png, "read past the entry");
-    std::memcpy(data, ctx->data.data() + ctx->pos, length);
+    if (length > ctx->size - ctx->pos) png_error(png, "read past the entry");
+    std::memcpy(data, ctx->data + ctx->pos, length);
     ctx->pos += length;
   } else if (!ctx->entry->Read(data, length)) {
     png_error(png, "read past the entry");
@@ -130,7 +156,17 @@ CGraphicLoader& GetGraphicLoader() {
   return loader;
 }
 
-CGraphicLoader::CGraphicLoader() {
+struct CGraphicLoader::LoadBuffers {
+  Scratch packed, planes;
+
+  // Large pictures do not pin their memory.
+  void Trim() {
+    packed.Trim(krs::gfxcfg::kLoaderKeepBytes / 2);
+    planes.Trim(krs::gfxcfg::kLoaderKeepBytes / 2);
+  }
+};
+
+CGraphicLoader::CGraphicLoader() : m_lpBuffers(std::make_unique<LoadBuffers>()) {
   m_lpArc[0] = std::make_unique<CFileCtrlArc>();
   m_lpArc[1] = std::make_unique<CFileCtrlArc>();
 }
@@ -246,6 +282,7 @@ int CGraphicLoader::GDILoad(const char* lpszName, CGDIGraphic* lpGraphic) {
     case GRAPHIC_BMP: result = GDILoadBMP(lpszName, lpGraphic); break;
     case GRAPHIC_JPEG: result = GDILoadJPEG(lpszName, lpGraphic); break;
   }
+  m_lpBuffers->Trim();
   RewindAll();
   if (info.nType != GRAPHIC_CGF) {
     std::string mask(lpszName);
@@ -275,46 +312,46 @@ int CGraphicLoader::GDILoadCGF(const char* lpszName, CGDIGraphic* lpGraphic) {
   if (!SizeOk(fw, fh)) return 0;
   if (bits == 32) lpGraphic->CreateAlpha();
   const size_t plane_size = size_t(fw) * size_t(fh);
-  // Each plane is overwritten whole by its decoder (a short one refuses the load).
-  std::unique_ptr<uint8_t[]> planes[4];
-  std::vector<uint8_t> packed;
+  const int count = bits == 32 ? 4 : 3;
+  // The rest of the entry in one read; each plane's packed bytes are unscrambled in
+  // place. Each plane is overwritten whole by its decoder (a short one refuses the load).
+  const uint32_t rest = e.Left();
+  uint8_t* packed = m_lpBuffers->packed.Get(rest);
+  uint8_t* planes = m_lpBuffers->planes.Get(plane_size * size_t(count));
+  if (!packed || !planes || !e.Read(packed, rest)) return 0;
   CCompressCodec codec;
   CRleDecoder rle;
-  const int count = bits == 32 ? 4 : 3;
+  uint32_t at = 0;
   for (int p = 0; p < count; ++p) {
-    uint8_t len[4];
-    if (!e.Read(len, 4)) return 0;
-    const uint32_t n = Get32(len);
-    // The packed buffer takes its size from the stored length, bounded by the entry.
-    if (n > e.Left()) return 0;
-    packed.resize(n);
-    if (!e.Read(packed.data(), n)) return 0;
-    planes[p].reset(new (std::nothrow) uint8_t[plane_size]);
-    if (!planes[p]) return 0;
+    if (rest - at < 4) return 0;
+    const uint32_t n = Get32(packed + at);
+    at += 4;
+    // The packed length is bounded by what the entry holds.
+    if (n > rest - at) return 0;
+    uint8_t* block = packed + at;
+    at += n;
+    uint8_t* plane = planes + size_t(p) * plane_size;
     int got = -1;
     if (variant == 2) {
-      got = rle.Decode(packed.data(), long(n), planes[p].get(), long(plane_size));
+      got = rle.Decode(block, long(n), plane, long(plane_size));
     } else {
-      if (variant == 1) codec.Scramble(packed.data(), long(n));
-      got = codec.Uncompress(packed.data(), long(n), planes[p].get(), long(plane_size));
+      if (variant == 1) codec.Scramble(block, long(n));
+      got = codec.Uncompress(block, long(n), plane, long(plane_size));
     }
     // A damaged or short plane refuses the load.
     if (got != int(plane_size)) return 0;
-    if (variant == 3) {
-      uint8_t r = 0;
-      uint8_t* v = planes[p].get();
-      for (size_t i = 0; i < plane_size; ++i) v[i] = r = uint8_t(r ^ v[i]);
-    }
+    if (variant == 3) loadkernel::RunningXor(plane, plane_size);
   }
   const int32_t rows = std::min(fh, lpGraphic->m_nHeight), cols = std::min(fw, lpGraphic->m_nWidth);
+  const uint8_t *pb = planes, *pg = planes + plane_size, *pr = planes + 2 * plane_size;
   for (int32_t y = 0; y < rows; ++y) {
-    uint32_t* dst = lpGraphic->m_lpBits + size_t(y) * lpGraphic->m_nWidth;
-    const size_t o = size_t(y) * fw;
-    const uint8_t *pb = planes[0].get() + o, *pg = planes[1].get() + o, *pr = planes[2].get() + o;
+    const size_t o = size_t(y) * size_t(fw);
     // The picture was just re-created, so byte 3 is 0 and stays so.
-    for (int32_t x = 0; x < cols; ++x) dst[x] = (uint32_t(pr[x]) << 16) | (uint32_t(pg[x]) << 8) | pb[x];
+    loadkernel::PlanesToPixels(lpGraphic->m_lpBits + size_t(y) * size_t(lpGraphic->m_nWidth), pb + o, pg + o,
+                               pr + o, size_t(cols));
     if (count == 4 && lpGraphic->m_lpAlpha)
-      std::memcpy(lpGraphic->m_lpAlpha + size_t(y) * lpGraphic->m_nWidth, planes[3].get() + o, size_t(cols));
+      std::memcpy(lpGraphic->m_lpAlpha + size_t(y) * size_t(lpGraphic->m_nWidth), planes + 3 * plane_size + o,
+                  size_t(cols));
   }
   return 1;
 }
@@ -325,8 +362,10 @@ int CGraphicLoader::GDILoadPNG(const char* lpszName, CGDIGraphic* lpGraphic) {
   if (!e.fp) return 0;
   auto ctx = std::make_unique<PngCtx>();
   ctx->entry = &e;
-  ctx->data.resize(e.size);
-  if (!e.Read(ctx->data.data(), ctx->data.size())) return 0;
+  uint8_t* data = m_lpBuffers->packed.Get(e.size);
+  if (!data || !e.Read(data, e.size)) return 0;
+  ctx->data = data;
+  ctx->size = e.size;
   ctx->in_memory = true;
   // The installed library's own version: an older string would refuse every file.
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngError, PngWarning);
@@ -365,9 +404,11 @@ int CGraphicLoader::GDILoadPNG(const char* lpszName, CGDIGraphic* lpGraphic) {
           uint32_t* dst = lpGraphic->m_lpBits + size_t(y) * lpGraphic->m_nWidth;
           uint8_t* alpha = lpGraphic->m_lpAlpha ? lpGraphic->m_lpAlpha + size_t(y) * lpGraphic->m_nWidth : nullptr;
           const uint8_t* s = ctx->row.data();
+          // The picture was just re-created, so byte 3 is 0 and stays so.
           if (type == PNG_COLOR_TYPE_RGB) {
-            for (int32_t x = 0; x < cols; ++x, s += 3)
-              dst[x] = (dst[x] & 0xFF000000) | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+            loadkernel::RgbToPixels(dst, s, size_t(cols));
+          } else if (type == PNG_COLOR_TYPE_RGB_ALPHA && alpha) {
+            loadkernel::RgbaToPixels(dst, alpha, s, size_t(cols));
           } else if (type == PNG_COLOR_TYPE_RGB_ALPHA) {
             for (int32_t x = 0; x < cols; ++x, s += 4) {
               dst[x] = (dst[x] & 0xFF000000) | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];

@@ -48,6 +48,9 @@ class CGraphicLoader {
   int GDILoadMask(const char* lpszName, CGDIGraphic* lpGraphic);
 
   std::unique_ptr<CFileCtrlArc> m_lpArc[2];
+  // Working memory reused from load to load (packed bytes, decoded planes).
+  struct LoadBuffers;
+  std::unique_ptr<LoadBuffers> m_lpBuffers;
 };
 
 CGraphicLoader& GetGraphicLoader();
