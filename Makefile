@@ -17,7 +17,7 @@ build: deps
 
 # Writes the sample game folders build/sample/Selv_fun and build/sample/Selvanor.
 sample: build
-	@if [ -x build/bin/krsample ]; then build/bin/krsample build/sample; else mkdir -p build/sample/Selv_fun build/sample/Selvanor; fi
+	build/bin/krsample build/sample
 
 play: sample
 	cd build/sample/$(GAME) && ../../bin/$(GAME)
