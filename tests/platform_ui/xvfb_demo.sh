@@ -10,16 +10,24 @@ log=$out/log.txt
 "$demo" >"$log" 2>"$out/stderr.txt" &
 pid=$!
 fail() { echo "FAIL: $*"; echo "--- log"; cat "$log"; echo "--- stderr"; cat "$out/stderr.txt"; kill $pid 2>/dev/null; exit 1; }
-# wait_for PATTERN: until the log has a matching line (10 s at most).
+# wait_for PATTERN [N]: until the log has N matching lines, 1 unless told (10 s at most).
 wait_for() {
   for _ in $(seq 1 200); do
-    grep -q -- "$1" "$log" && return 0
+    [[ $(grep -c -- "$1" "$log") -ge ${2:-1} ]] && return 0
     kill -0 $pid 2>/dev/null || fail "demo ended while waiting for '$1'"
     sleep 0.05
   done
   fail "no '$1'"
 }
 pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+# fs X Y: the screen pixel that shows client pixel (X, Y) in full screen, where the
+# 640x480 game is scaled to the display and centred (letterboxed).
+read -r sw sh < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
+fs() {
+  awk -v x="$1" -v y="$2" -v w="$sw" -v h="$sh" 'BEGIN {
+    s = w / 640; if (h / 480 < s) s = h / 480
+    printf "%d %d", int(x * s + (w - 640 * s) / 2 + s / 2), int(y * s + (h - 480 * s) / 2 + s / 2) }'
+}
 
 wait_for '^READY'
 grep -q '^BACKEND sdl' "$log" || fail "not on the SDL backend"
@@ -91,22 +99,41 @@ import -window root "$out/msgbox.png" || fail "no message box screenshot"
 xdotool key Return
 wait_for '^MSGBOX 6'
 
-# F4: full screen on the 1024x768 display, the game scaled by 1.6; the pointer
+# F4: full screen, the game scaled to the display (x1.6 on 1024x768); the pointer
 # still arrives in 640x480 client coordinates.
 xdotool key F4
 wait_for '^FULLSCREEN 1 1'
 sleep 0.5
-xdotool mousemove 512 384 click 1
+xdotool mousemove $(fs 320 240) click 1
 wait_for '^LDOWN 320 240'
 # The top rows bring the menu bar down; the next move over the game removes it.
-xdotool mousemove 700 0
+xdotool mousemove $(fs 437 0)
 wait_for '^MENUBAR 1'
 sleep 0.4
 import -window root "$out/fullscreen.png" || fail "no full-screen screenshot"
-red=$(pixel "$out/fullscreen.png" 240 300)
+red=$(pixel "$out/fullscreen.png" $(fs 150 187))
 [[ "$red" == "srgb(255,0,0)" ]] || fail "scaled red mark is $red"
-xdotool mousemove 700 300
+# The bar is scaled with the game and takes clicks where it is drawn: "画面(F4)" on
+# its menu row opens the pop-up, whose second item "全屏" posts its command.
+xdotool mousemove $(fs 211 33) click 1
+sleep 0.3
+import -window root "$out/fullscreen_popup.png" || fail "no full-screen pop-up screenshot"
+xdotool mousemove $(fs 230 80)
+sleep 0.2
+xdotool click 1
+wait_for '^COMMAND 40007'
+xdotool mousemove $(fs 437 187)
 wait_for '^MENUBAR 0'
+# A message box drawn in full screen takes clicks where it is drawn: "否(N)".
+xdotool key F2
+wait_for '^MSGBOX OPEN' 2
+sleep 0.4
+import -window root "$out/fullscreen_msgbox.png" || fail "no full-screen message box screenshot"
+xdotool mousemove $(fs 369 270)
+sleep 0.2
+xdotool click 1
+wait_for '^MSGBOX 7'
+grep -q '^LDOWN' <(grep -v 'LDOWN 321 234\|LDOWN 320 240' "$log") && fail "a click on the UI reached the game"
 xdotool key F4
 wait_for '^FULLSCREEN 0 1'
 

@@ -233,9 +233,12 @@ public:
     }
     Size WindowPixels() override {
         if (!m_ren) return {m_clientW, m_clientH};
+        // While the canvas is the render target SDL reports the canvas's size, not the
+        // window's; the pointer is mapped inside the frame, so keep the window's last size.
         int w, h;
-        SDL_GetRendererOutputSize(m_ren, &w, &h);
-        return {w, h};
+        if (!SDL_GetRenderTarget(m_ren) && SDL_GetRendererOutputSize(m_ren, &w, &h) == 0 && w > 0 && h > 0)
+            m_output = {w, h};
+        return m_output;
     }
     void Minimize(bool m) override {
         if (!m_win) return;
@@ -365,6 +368,8 @@ private:
     void DrawControl(DialogHandle dlg, Control& c, ImVec2 origin);
     SDL_Texture* TextureOf(const std::shared_ptr<const Image>& img);
     ImVec2 CanvasMouse();
+    ImVec2 CanvasPoint(Point windowPixel);
+    bool OverUi(Point windowPixel);
 
     SDL_Window* m_win = nullptr;
     SDL_Renderer* m_ren = nullptr;
@@ -372,6 +377,7 @@ private:
     SDL_Texture* m_canvas = nullptr;
     ImGuiContext* m_imgui = nullptr;
     int m_clientW = 640, m_clientH = 480;
+    Size m_output{640, 480};  // renderer output (window) size, as last seen with no target set
     bool m_full = false;
     bool m_fakeFull = false;
     Rect m_savedRect;
@@ -379,7 +385,7 @@ private:
     bool m_canvasValid = false;
     bool m_inFrame = false;
     bool m_menuOpen = false;
-    bool m_uiHover = false;
+    bool m_uiActive = false;  // a control holds the mouse (a slider being dragged)
     bool m_uiText = false;
     uint32_t m_lastFrame = 0;
     std::string m_fontPath;
@@ -395,9 +401,24 @@ private:
     std::map<const Control*, std::string> m_editBuf;
 };
 
-ImVec2 SdlBackend::CanvasMouse() {
-    Point c = WindowToClient(PointerWindowPos());
+// ImGui lays out and draws on the canvas, which the window shows 1:1 in window mode
+// and scaled with letterboxing in full screen: window pixels are mapped back the same
+// way before ImGui sees them, so it hits what it drew.
+ImVec2 SdlBackend::CanvasPoint(Point windowPixel) {
+    Point c = WindowToClient(windowPixel);
     return ImVec2(float(c.x), float(c.y + StripHeight()));
+}
+
+ImVec2 SdlBackend::CanvasMouse() { return CanvasPoint(PointerWindowPos()); }
+
+// Whether a window pixel lies on something of the UI drawn in the last frame. Asked
+// per event, so a move off the UI reaches the game at once, not one frame late.
+bool SdlBackend::OverUi(Point windowPixel) {
+    if (!m_imgui) return false;
+    ImVec2 p = CanvasPoint(windowPixel);
+    for (ImGuiWindow* w : m_imgui->Windows)
+        if (w->Active && !w->Hidden && !w->IsFallbackWindow && w->Rect().Contains(p)) return true;
+    return false;
 }
 
 void SdlBackend::Handle(const SDL_Event& e) {
@@ -407,7 +428,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
         ImGui_ImplSDL2_ProcessEvent(&e);
     }
     bool modal = AnyModalOpen();
-    bool mouseToUi = modal || m_menuOpen || m_uiHover || m_drag;
+    bool uiBusy = modal || m_menuOpen || m_uiActive || m_drag;
     switch (e.type) {
         case SDL_QUIT: Translate(RawEvent::Of(RawEvent::CloseRequest)); break;
         case SDL_WINDOWEVENT:
@@ -426,23 +447,30 @@ void SdlBackend::Handle(const SDL_Event& e) {
             }
             break;
         case SDL_MOUSEMOTION:
-            if (!mouseToUi) Translate(RawEvent::Motion(e.motion.x, e.motion.y));
+            if (!uiBusy && !OverUi({e.motion.x, e.motion.y})) Translate(RawEvent::Motion(e.motion.x, e.motion.y));
             else s.expectWarp = false;
             break;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEBUTTONUP: {
             if (e.button.clicks > 1 && e.type == SDL_MOUSEBUTTONDOWN) break;  // no double clicks
-            if (!mouseToUi)
-                Translate(RawEvent::Button(e.type == SDL_MOUSEBUTTONDOWN, e.button.button, e.button.x, e.button.y));
+            bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            // A release of a button the game saw go down is the game's, wherever it happens.
+            uint32_t bit = e.button.button == SDL_BUTTON_LEFT ? kMkLButton
+                           : e.button.button == SDL_BUTTON_RIGHT ? kMkRButton : kMkMButton;
+            bool gameHeld = !down && !modal && (s.heldButtons & bit);
+            if (gameHeld || (!uiBusy && !OverUi({e.button.x, e.button.y})))
+                Translate(RawEvent::Button(down, e.button.button, e.button.x, e.button.y));
             break;
-        case SDL_MOUSEWHEEL:
-            if (!mouseToUi) {
-                int mx, my;
-                SDL_GetMouseState(&mx, &my);
+        }
+        case SDL_MOUSEWHEEL: {
+            int mx, my;
+            SDL_GetMouseState(&mx, &my);
+            if (!uiBusy && !OverUi({mx, my})) {
                 int dy = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
                 Translate(RawEvent::WheelAt(e.wheel.x, dy, mx, my));
             }
             break;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             bool down = e.type == SDL_KEYDOWN;
@@ -740,6 +768,7 @@ void SdlBackend::Render() {
     State& s = S();
     int strip = StripHeight();
 
+    WindowPixels();  // the window's size now, before the canvas becomes the target
     SDL_SetRenderTarget(m_ren, m_canvas);
     SDL_SetRenderDrawColor(m_ren, 240, 240, 240, 255);
     SDL_RenderClear(m_ren);
@@ -765,7 +794,7 @@ void SdlBackend::Render() {
     }
     for (size_t i = 0; i < dlgs.size(); ++i) DrawDialog(dlgs[i], i + 1 == dlgs.size());
     m_menuOpen = ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
-    m_uiHover = ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow) || m_menuOpen || ImGui::IsAnyItemActive();
+    m_uiActive = ImGui::IsAnyItemActive();
     ImGui::Render();
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 
