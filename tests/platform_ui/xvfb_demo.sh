@@ -133,6 +133,14 @@ xdotool mousemove $(fs 369 270)
 sleep 0.2
 xdotool click 1
 wait_for '^MSGBOX 7'
+# So does a dialog: its "取消" button.
+xdotool key F5
+wait_for '^DIALOG OPEN' 3
+sleep 0.4
+xdotool mousemove $(fs 465 339)
+sleep 0.2
+xdotool click 1
+wait_for '^DIALOG END 1003' 2
 grep -q '^LDOWN' <(grep -v 'LDOWN 321 234\|LDOWN 320 240' "$log") && fail "a click on the UI reached the game"
 xdotool key F4
 wait_for '^FULLSCREEN 0 1'
