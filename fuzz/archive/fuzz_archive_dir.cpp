@@ -3,35 +3,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/data/FileCtrlArc.h"
-#include "platform/files.h"
-
-namespace {
-
-std::string g_dir;
-
-void RemoveDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(g_dir, ec);
-}
-
-bool EnterScratchDir() {
-    if (!g_dir.empty()) return true;
-    std::string pattern = (std::filesystem::temp_directory_path() / "krs-fuzz-arc-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return false;
-    g_dir = pattern;
-    std::atexit(RemoveDir);
-    return platform::fs::SetCurrentDirectory(g_dir);
-}
-
-}  // namespace
+#include "fuzz/common/scratch_dir.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!EnterScratchDir()) return 0;
+    if (!fuzzcommon::EnterScratchDir("krs-fuzz-arc")) return 0;
     FILE* fp = std::fopen("fuzz.arc", "wb");
     if (!fp) return 0;
     if (size) std::fwrite(data, 1, size, fp);

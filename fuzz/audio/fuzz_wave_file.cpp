@@ -4,41 +4,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "engine/audio/SoundBuffer.h"
 #include "engine/config/game_variant.h"
+#include "fuzz/common/scratch_dir.h"
 #include "platform/audio/sound.h"
 #include "platform/clock.h"
-#include "platform/files.h"
-
-namespace {
-
-std::string g_dir;
-
-void RemoveDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(g_dir, ec);
-}
-
-bool EnterScratchDir() {
-    if (!g_dir.empty()) return true;
-    std::string pattern = (std::filesystem::temp_directory_path() / "krs-fuzz-wave-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return false;
-    g_dir = pattern;
-    std::atexit(RemoveDir);
-    return platform::fs::SetCurrentDirectory(g_dir);
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static platform::FakeClock clock;  // the buffers' short pauses cost nothing
     static platform::ScopedClock scoped(clock);
     static std::unique_ptr<platform::audio::Device> device =
         platform::audio::Device::Open(platform::audio::Backend::Headless);
-    if (!EnterScratchDir() || !device) return 0;
+    if (!fuzzcommon::EnterScratchDir("krs-fuzz-wave") || !device) return 0;
     CSoundBuffer::SetRefillThreads(false);
     FILE* fp = std::fopen("fuzz.wav", "wb");
     if (!fp) return 0;

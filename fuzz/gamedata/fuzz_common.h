@@ -3,31 +3,21 @@
 // the reader gets past the CRC checks.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/config/game_variant.h"
+#include "fuzz/common/scratch_dir.h"
 #include "platform/files.h"
 #include "tools/writers/system_writer.h"
 
 namespace fuzzgd {
 
 inline void EnterScratchDir() {
-    static std::string dir;
-    if (!dir.empty()) return;
-    char pattern[] = "/tmp/fuzz_gamedata.XXXXXX";
-    if (!mkdtemp(pattern) || chdir(pattern) != 0) abort();
-    dir = pattern;
-    atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    });
+    if (!fuzzcommon::EnterScratchDir("fuzz_gamedata")) abort();
 }
 
 // Byte 0 picks the game and the form, the rest is the content.
