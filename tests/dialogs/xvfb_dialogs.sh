@@ -7,26 +7,13 @@ demo=$1
 out=$2
 game=${3:-}
 mkdir -p "$out"
-log=$out/log${game}.txt
-: >"$log"
-"$demo" $game >"$log" 2>"$out/stderr${game}.txt" &
-pid=$!
-fail() { echo "FAIL: $*"; echo "--- log"; cat "$log"; kill $pid 2>/dev/null; exit 1; }
-wait_for() {
-  for _ in $(seq 1 200); do
-    grep -q -- "$1" "$log" && return 0
-    kill -0 $pid 2>/dev/null || fail "demo ended while waiting for '$1'"
-    sleep 0.05
-  done
-  fail "no '$1'"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../common/xvfb_lib.sh"
+xvfb_start "$out/log${game}.txt" "$out/stderr${game}.txt" "$demo" $game
 shot() { sleep 0.5; import -window root "$out/$1${game}.png" || fail "no screenshot $1"; }
 
 wait_for '^READY'
 read -r _ ox oy < <(grep '^READY' "$log")
-wid=$(xdotool search --name 'Selvanor' | head -1)
-[ -n "$wid" ] || fail "window not found"
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+focus_window 'Selvanor'
 
 # open KEY TEMPLATE NAME: the dialog comes up and is photographed.
 open() {
@@ -89,14 +76,9 @@ shot menubar
 xdotool mousemove $((ox + 450)) $((oy + 33)) click 1
 for _ in $(seq 1 100); do [ "$(grep -c '^COMMAND 40015' "$log")" -ge 2 ] && break; sleep 0.05; done
 [ "$(grep -c '^COMMAND 40015' "$log")" == 2 ] || fail "the bar's item did not reach the window once"
-# count_to PATTERN N: until the log has N matching lines.
-count_to() {
-  for _ in $(seq 1 100); do [ "$(grep -c -- "$1" "$log")" -ge "$2" ] && return 0; sleep 0.05; done
-  fail "fewer than $2 of '$1'"
-}
-count_to '^OPEN 115 ' 3
+wait_count '^OPEN 115 ' 3
 xdotool key Escape
-count_to '^END 115 1003$' 2
+wait_count '^END 115 1003$' 2
 xdotool key b
 wait_for '^MENUBAR 0'
 kill $pid

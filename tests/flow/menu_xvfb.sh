@@ -5,37 +5,15 @@ set -u
 demo=$1
 out=$2
 mkdir -p "$out"
-log=$out/log.txt
-: >"$log"
-"$demo" >"$log" 2>"$out/stderr.txt" &
-pid=$!
-fail() { echo "FAIL: $*"; echo "--- log"; cat "$log"; echo "--- stderr"; tail -20 "$out/stderr.txt"; kill $pid 2>/dev/null; exit 1; }
-wait_for() {
-  for _ in $(seq 1 200); do
-    grep -q -- "$1" "$log" && return 0
-    kill -0 $pid 2>/dev/null || fail "demo ended while waiting for '$1'"
-    sleep 0.05
-  done
-  fail "no '$1'"
-}
-count() { grep -c -- "$1" "$log"; }
-# wait_count PATTERN N: until the log has N matching lines.
-wait_count() {
-  for _ in $(seq 1 200); do
-    [[ $(count "$1") -ge $2 ]] && return 0
-    sleep 0.05
-  done
-  fail "fewer than $2 '$1'"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../common/xvfb_lib.sh"
+xvfb_start "$out/log.txt" "$out/stderr.txt" "$demo"
 shot() { sleep 0.4; import -window root "$out/$1.png" || fail "no screenshot $1"; }
 
 wait_for '^READY'
 grep -q '^BACKEND sdl' "$log" || fail "not on the SDL backend"
 read -r _ ox oy < <(grep '^READY' "$log")
 strip=$((oy - 11))
-wid=$(xdotool search --name 'Selvanor' | head -1)
-[ -n "$wid" ] || fail "window not found"
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+focus_window 'Selvanor'
 xdotool mousemove $((ox + 300)) $((oy + 300))
 shot title
 
