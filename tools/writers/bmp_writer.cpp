@@ -1,16 +1,9 @@
 #include "tools/writers/bmp_writer.h"
 
+#include "tools/writers/le_bytes.h"
+
 namespace krw {
 namespace {
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v);
-  Put16(out, v >> 16);
-}
 
 std::vector<uint8_t> Headers(int width, int height, uint16_t bits, uint32_t paletteBytes, uint32_t rowSize) {
   std::vector<uint8_t> out = {'B', 'M'};

@@ -7,19 +7,12 @@
 #include "engine/data/CompressCodec.h"
 #include "engine/data/RleDecoder.h"
 #include "tools/writers/compress_writer.h"
+#include "tools/writers/le_bytes.h"
 #include "tools/writers/rle_writer.h"
 
 namespace krw {
 namespace {
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  Put16(out, v);
-  Put16(out, v >> 16);
-}
 uint32_t Get32(const uint8_t* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }

@@ -1,24 +1,19 @@
 #include "tools/writers/table_writer.h"
 
 #include "tools/writers/compress_writer.h"
+#include "tools/writers/le_bytes.h"
 #include "tools/writers/system_writer.h"
 
 namespace krw {
-
-namespace {
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-}  // namespace
 
 std::vector<uint8_t> BuildTableRaw(const std::vector<uint8_t>& plain, uint32_t plainSize) {
     std::vector<uint8_t> block = CompressBlock(plain.data(), plain.size(), /*scramble=*/true);
     TransformBytes(block.data(), block.size());
     std::vector<uint8_t> out;
     out.reserve(12 + block.size());
-    PutU32(out, 0x1A4C4254);  // "TBL\x1a"
-    PutU32(out, static_cast<uint32_t>(block.size()));
-    PutU32(out, plainSize);
+    Put32(out, 0x1A4C4254);  // "TBL\x1a"
+    Put32(out, static_cast<uint32_t>(block.size()));
+    Put32(out, plainSize);
     out.insert(out.end(), block.begin(), block.end());
     return out;
 }

@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tools/writers/le_bytes.h"
+
 namespace krw {
 
 namespace {
 
-void Put16(std::vector<uint8_t>& v, uint16_t x) {
-    v.push_back(static_cast<uint8_t>(x));
-    v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-    for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-}
 void PutId(std::vector<uint8_t>& v, const std::string& id) {
     for (size_t i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(i < id.size() ? id[i] : ' '));
 }
