@@ -24,6 +24,7 @@
 #include "platform/codepage.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
+#include "tools/common/demo_window.h"
 
 using namespace platform::ui;
 using platform::CodePage;
@@ -65,10 +66,6 @@ void DrawFrame() {
             if (y > 380) r = g = b = uint32_t(30 + (x / 16 + y / 16) % 2 * 10);
             g_frame[size_t(y) * 640 + size_t(x)] = r << 16 | g << 8 | b;
         }
-}
-
-void Present(const Rect& r) {
-    PresentPixels(g_frame.data(), 640 * 4, 640, 480, r.left, r.top, r.Width(), r.Height(), r.left, r.top);
 }
 
 void ShowMessage(uint16_t tmpl, const char* utf8, CodePage cp) {
@@ -117,13 +114,8 @@ void RunKey(uint32_t key) {
 intptr_t WndProc(const Message& m) {
     switch (m.kind) {
         case MsgKind::Paint: {
-            Present(m.paint);
-            static bool ready = false;
-            if (!ready) {
-                ready = true;
-                Rect w = GetWindowRect();
-                std::printf("READY %d %d\n", w.left, w.top + GetCaptionHeight() + GetMenuHeight());
-            }
+            demo::PresentFrame(g_frame, m.paint);
+            demo::ReportReadyOnce();
             break;
         }
         case MsgKind::KeyUp: RunKey(uint32_t(m.wParam)); break;
@@ -176,19 +168,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "dialogdemo: no window\n");
         return 1;
     }
-    Present({0, 0, 640, 480});
+    demo::PresentFrame(g_frame, {0, 0, 640, 480});
     ShowMainWindow();
     UpdateMainWindow();
-    while (!g_quit) {
-        Message m;
-        if (PeekMessage(m)) {
-            if (m.kind == MsgKind::Quit) break;
-            DispatchMessage(m);
-            DefWindowProc(m);
-            continue;
-        }
-        platform::Sleep(2);
-    }
+    demo::RunMessageLoop(g_quit);
     if (g_barShown) g_bar.Destroy();
     ShutdownUi();
     return 0;

@@ -17,6 +17,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/msgbox.h"
 #include "platform/ui/window.h"
+#include "tools/common/demo_window.h"
 
 using namespace platform::ui;
 using platform::CodePage;
@@ -74,10 +75,6 @@ void DrawFrame() {
         for (int x = 400; x < 500; ++x) g_frame[size_t(y) * 640 + x] = 0x0000FF00;
 }
 
-void Present(const Rect& r) {
-    PresentPixels(g_frame.data(), 640 * 4, 640, 480, r.left, r.top, r.Width(), r.Height(), r.left, r.top);
-}
-
 intptr_t DemoDialogProc(DialogHandle dlg, const Message& m) {
     switch (m.kind) {
         case MsgKind::InitDialog: {
@@ -123,13 +120,8 @@ intptr_t WndProc(const Message& m) {
     int x = PointX(m.lParam), y = PointY(m.lParam);
     switch (m.kind) {
         case MsgKind::Paint: {
-            Present(m.paint);
-            static bool ready = false;
-            if (!ready) {
-                ready = true;
-                Rect w = GetWindowRect();
-                std::printf("READY %d %d\n", w.left, w.top + GetCaptionHeight() + GetMenuHeight());
-            }
+            demo::PresentFrame(g_frame, m.paint);
+            demo::ReportReadyOnce();
             break;
         }
         case MsgKind::MouseMove:
@@ -235,20 +227,11 @@ int main() {
         std::fprintf(stderr, "uidemo: no window\n");
         return 1;
     }
-    Present({0, 0, 640, 480});
+    demo::PresentFrame(g_frame, {0, 0, 640, 480});
     ShowMainWindow();
     UpdateMainWindow();
     int exitCode = 0;
-    while (!g_quit) {
-        Message m;
-        if (PeekMessage(m)) {
-            if (m.kind == MsgKind::Quit) break;
-            DispatchMessage(m);
-            DefWindowProc(m);
-            continue;
-        }
-        platform::Sleep(2);  // a demo has no frames to run
-    }
+    demo::RunMessageLoop(g_quit);
     ShutdownUi();
     return exitCode;
 }
