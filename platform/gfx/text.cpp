@@ -52,12 +52,7 @@ class FaceResolver {
     auto it = files_.find(family);
     if (it == files_.end()) {
       std::pair<std::string, int> f{"", 0};
-      FcPattern* pat = FcPatternCreate();
-      FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-      FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-      FcDefaultSubstitute(pat);
-      FcResult res;
-      FcPattern* m = FcFontMatch(nullptr, pat, &res);
+      FcPattern* m = FontMatch(family);
       FcChar8* path = nullptr;
       int idx = 0;
       if (m && FcPatternGetString(m, FC_FILE, 0, &path) == FcResultMatch) {
@@ -65,7 +60,6 @@ class FaceResolver {
         f = {reinterpret_cast<const char*>(path), idx};
       }
       if (m) FcPatternDestroy(m);
-      FcPatternDestroy(pat);
       it = files_.emplace(family, f).first;
     }
     *file = it->second.first;
@@ -84,15 +78,22 @@ class FaceResolver {
     return false;
   }
 
-  // The family fontconfig finds for name; with exact, only when it is that family.
-  static std::string Match(const std::string& name, bool exact) {
-    std::string out;
+  // fontconfig's best font for a family name, or nullptr; the caller destroys it.
+  static FcPattern* FontMatch(const std::string& family) {
     FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult res;
     FcPattern* m = FcFontMatch(nullptr, pat, &res);
+    FcPatternDestroy(pat);
+    return m;
+  }
+
+  // The family fontconfig finds for name; with exact, only when it is that family.
+  static std::string Match(const std::string& name, bool exact) {
+    std::string out;
+    FcPattern* m = FontMatch(name);
     if (m) {
       FcChar8* fam = nullptr;
       for (int i = 0; FcPatternGetString(m, FC_FAMILY, i, &fam) == FcResultMatch; ++i) {
@@ -105,7 +106,6 @@ class FaceResolver {
       }
       FcPatternDestroy(m);
     }
-    FcPatternDestroy(pat);
     return out;
   }
 
