@@ -1,5 +1,20 @@
 #include "engine/framework/SortedList.h"
 
+namespace {
+
+// Moves the cursor to the next node that holds data; 0 at the tail. Both lists walk so.
+template <class NODE>
+int StepToData(NODE*& lpCursor, NODE* lpTail) {
+    if (!lpCursor) return 0;
+    while (lpCursor != lpTail) {
+        lpCursor = lpCursor->lpNext;
+        if (lpCursor != lpTail && lpCursor->lpData) return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 // ---- CSortedList ----
 
 void CSortedList::Init(int32_t nCapacity) {
@@ -42,12 +57,7 @@ int CSortedList::Remove(SORTEDNODE* lpNode) {
 }
 
 int CSortedList::Next() {
-    if (!m_lpCursor) return 0;
-    while (m_lpCursor != m_lpTail) {
-        m_lpCursor = m_lpCursor->lpNext;
-        if (m_lpCursor != m_lpTail && m_lpCursor->lpData) return 1;
-    }
-    return 0;
+    return StepToData(m_lpCursor, m_lpTail);
 }
 
 void CSortedList::PushCursor() {
@@ -95,12 +105,7 @@ PRIORITYNODE* CPriorityList::Insert(int32_t nKey, void* lpData) {
 }
 
 int CPriorityList::Next() {
-    if (!m_lpCursor) return 0;
-    while (m_lpCursor != m_lpTail) {
-        m_lpCursor = m_lpCursor->lpNext;
-        if (m_lpCursor != m_lpTail && m_lpCursor->lpData) return 1;
-    }
-    return 0;
+    return StepToData(m_lpCursor, m_lpTail);
 }
 
 void CPriorityList::Free() {
