@@ -68,7 +68,7 @@ public:
 private:
     std::atomic<uint32_t> m_tick;
     std::mutex m_mutex;
-    LocalTime m_local{2002, 3, 5, 14, 12, 30, 0, 0};
+    LocalTime m_local{2002, 3, 4, 14, 12, 30, 0, 0};  // Thursday 14 March 2002
 };
 
 // Installs a clock for the lifetime of a scope (tests).
