@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "engine/config/game_variant.h"
-#include "engine/framework/TaskFactory.h"
+#include "engine/core/TaskFactory.h"
 #include "engine/graphics/GDIScreenManager.h"
 #include "platform/clock.h"
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/framework/KRTask.h"
+#include "engine/core/KRTask.h"
 
 class CGDIGraphic;
 class CButtonGraphic;

@@ -4,7 +4,7 @@
 #include "engine/config/game_variant.h"
 #include "engine/config/title_layers.h"
 #include "engine/data/GameData.h"
-#include "engine/framework/TaskFactory.h"
+#include "engine/core/TaskFactory.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "engine/framework/KRTask.h"
+#include "engine/core/KRTask.h"
 
 class CGDIGraphic;
 class CStepSequence;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/framework/KRTask.h"
+#include "engine/core/KRTask.h"
 #include "engine/graphics/GDIGraphic.h"
 
 enum : int32_t { BUTTON_NORMAL = 0, BUTTON_HOVER = 1, BUTTON_PRESSED = 2 };

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/framework/Random.h"
+#include "engine/core/Random.h"
 #include "engine/graphics/GDIDdb.h"
 #include "engine/graphics/GDIGraphic.h"
 

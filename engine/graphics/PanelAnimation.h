@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/framework/KRTask.h"
+#include "engine/core/KRTask.h"
 #include "engine/graphics/GDIGraphic.h"
 
 class CPanelAnimation : public CKRTask {

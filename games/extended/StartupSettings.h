@@ -1,6 +1,6 @@
 // The extended edition's start-up settings.
 #pragma once
 
-#include "engine/framework/Startup.h"
+#include "engine/app/Startup.h"
 
 const KRSTARTUP& KRExtendedStartup();

@@ -1,6 +1,6 @@
 // The main game's start-up settings.
 #pragma once
 
-#include "engine/framework/Startup.h"
+#include "engine/app/Startup.h"
 
 const KRSTARTUP& KRMainStartup();

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/data/GameData.h"
-#include "engine/data/dialogs/DialogResources.h"
+#include "engine/dialogs/DialogResources.h"
 #include "platform/codepage.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/headless/headless.h"

@@ -5,9 +5,9 @@
 
 #include "engine/config/dialogs.h"
 #include "engine/config/game_variant.h"
-#include "engine/data/dialogs/MenuBarDialog.h"
-#include "engine/data/dialogs/MessageDialogs.h"
-#include "engine/framework/MenuResource.h"
+#include "engine/dialogs/MenuBarDialog.h"
+#include "engine/dialogs/MessageDialogs.h"
+#include "engine/app/MenuResource.h"
 #include "platform/ui/menu.h"
 #include "tests/dialogs/dialog_fixture.h"
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/config/game_variant.h"
-#include "engine/data/dialogs/MenuBarDialog.h"
-#include "engine/data/dialogs/SettingDialogs.h"
+#include "engine/dialogs/MenuBarDialog.h"
+#include "engine/dialogs/SettingDialogs.h"
 #include "platform/ui/dialog_impl.h"
 #include "tests/dialogs/dialog_fixture.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/data/GameData.h"
-#include "engine/framework/TaskFactory.h"
-#include "engine/framework/TaskManager.h"
+#include "engine/core/TaskFactory.h"
+#include "engine/app/TaskManager.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/data/GameData.h"
-#include "engine/framework/GameApp.h"
-#include "engine/framework/MenuCommands.h"
-#include "engine/framework/MenuResource.h"
+#include "engine/app/GameApp.h"
+#include "engine/app/MenuCommands.h"
+#include "engine/app/MenuResource.h"
 #include "engine/graphics/GDIScreenManager.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"

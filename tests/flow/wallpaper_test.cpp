@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/data/GameData.h"
-#include "engine/framework/TaskFactory.h"
-#include "engine/framework/TaskManager.h"
-#include "engine/framework/Wallpaper.h"
+#include "engine/core/TaskFactory.h"
+#include "engine/app/TaskManager.h"
+#include "engine/app/Wallpaper.h"
 #include "engine/data/FileCtrlArc.h"
 #include "engine/graphics/GraphicLoader.h"
 #include "tests/framework/game_folder.h"

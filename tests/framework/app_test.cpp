@@ -6,8 +6,8 @@
 #include <string>
 
 #include "engine/data/GameData.h"
-#include "engine/framework/GameApp.h"
-#include "engine/framework/MenuResource.h"
+#include "engine/app/GameApp.h"
+#include "engine/app/MenuResource.h"
 #include "engine/graphics/GDIScreenManager.h"
 #include "platform/clock.h"
 #include "platform/ui/headless/headless.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/framework/SortedList.h"
+#include "engine/core/SortedList.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "engine/framework/Random.h"
+#include "engine/core/Random.h"
 #include "platform/clock.h"
 
 namespace {

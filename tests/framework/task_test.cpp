@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/KRTask.h"
+#include "engine/core/KRTask.h"
 
 using platform::ui::MakePointParam;
 using platform::ui::MakeWParam;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/KRTask.h"
+#include "engine/core/KRTask.h"
 #include "engine/graphics/ButtonGraphic.h"
 #include "engine/graphics/ButtonText.h"
 #include "engine/graphics/PanelAnimation.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/framework/Random.h"
+#include "engine/core/Random.h"
 #include "platform/ui/headless/headless.h"
 #include "tests/screen/screen_fixture.h"
 #include "tools/writers/wipemap_writer.h"

@@ -11,7 +11,7 @@
 
 #include "engine/audio/AudioManager.h"
 #include "engine/data/GameData.h"
-#include "engine/framework/KRTask.h"
+#include "engine/core/KRTask.h"
 #include "engine/graphics/GDIScreenManager.h"
 #include "tests/screen/screen_fixture.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/config/title_layers.h"
-#include "engine/framework/TaskFactory.h"
-#include "engine/framework/TaskManager.h"
+#include "engine/core/TaskFactory.h"
+#include "engine/app/TaskManager.h"
 #include "platform/ui/window.h"
 #include "screens/Logo.h"
 #include "screens/Title.h"

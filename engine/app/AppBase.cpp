@@ -1,0 +1,116 @@
+#include "engine/app/AppBase.h"
+
+#include <cstring>
+
+#include "platform/clock.h"
+#include "platform/diag.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/window.h"
+
+namespace ui = platform::ui;
+
+CAppBase* CAppBase::s_lpApp = nullptr;
+
+CAppBase::CAppBase() = default;
+
+CAppBase::~CAppBase() {
+    if (s_lpApp == this) s_lpApp = nullptr;
+}
+
+std::shared_ptr<const ui::Image> KRMakeCheckBitmap() {
+    static const char* const rows[] = {
+        "         ", "        #", "       ##", "#     ## ", "##   ##  ", " ## ##   ", "  ###    ", "   #     ",
+        "         ",
+    };
+    auto image = std::make_shared<ui::Image>();
+    image->width = 9;
+    image->height = 9;
+    for (const char* row : rows)
+        for (int x = 0; x < 9; ++x) image->pixels.push_back(row[x] == '#' ? 0x000000u : 0xFFFFFFu);
+    return image;
+}
+
+KRHWND CAppBase::Create(KRHINSTANCE hInstance, int nCmdShow, int x, int y, int nWidth, int nHeight,
+                        const char* lpszName, KRHWND hParent) {
+    s_lpApp = this;
+    m_bQuit = 0;
+    m_hInstance = hInstance;
+    m_nWidth = nWidth;
+    m_nHeight = nHeight;
+    std::strncpy(m_szName, lpszName ? lpszName : "", sizeof(m_szName) - 1);
+    m_nX = x;
+    m_nY = y;
+    if (!_CreateWnd(hParent)) return nullptr;
+    if (!OnCreate()) return nullptr;
+    return m_hWnd;
+}
+
+KRHWND CAppBase::_CreateWnd(KRHWND hParent) {
+    if (GetMenuId() != 0) {
+        m_hMenu = ui::Menu::LoadResource(GetMenuId());
+        m_hCheckBitmap = KRMakeCheckBitmap();
+    }
+    const ui::Size outer = ui::OuterSizeFromClient(m_nWidth, m_nHeight, m_hMenu != nullptr);
+    if (m_nX < 0) {
+        const ui::Point centre = ui::CentredPosition(outer);
+        m_nX = centre.x;
+        m_nY = centre.y;
+    }
+    ui::WindowDesc desc;
+    desc.title = m_szName;
+    desc.clientWidth = m_nWidth;
+    desc.clientHeight = m_nHeight;
+    desc.x = m_nX;
+    desc.y = m_nY;
+    desc.menu = m_hMenu.get();
+    desc.iconId = static_cast<int>(GetIconId());
+    if (!ui::CreateMainWindow(desc, &CAppBase::WndProc)) {
+        platform::TraceLog("CAppBase::_CreateWnd", "%s", "the window could not be created");
+        return nullptr;
+    }
+    m_hWnd = this;  // any non-null value: there is one window
+    return m_hWnd;
+}
+
+intptr_t CAppBase::WndProc(const ui::Message& msg) {
+    if (!s_lpApp) return ui::DefWindowProc(msg);
+    return s_lpApp->_WndProc(msg);
+}
+
+intptr_t CAppBase::_WndProc(const ui::Message& msg) {
+    switch (msg.kind) {
+    case ui::MsgKind::Destroy:
+        OnDestroy();
+        m_bQuit = 1;
+        platform::Sleep(10);
+        ui::PostQuitMessage(0);
+        m_hWnd = nullptr;
+        return 0;
+    case ui::MsgKind::ActivateApp:
+        m_bActive = msg.wParam ? 1 : 0;
+        OnMessage(msg);
+        break;
+    default:
+        OnMessage(msg);
+        break;
+    }
+    return ui::DefWindowProc(msg);
+}
+
+int CAppBase::AppMain() {
+    OnInit();
+    ui::Message msg;
+    while (!m_bQuit) {
+        if (ui::PeekMessage(msg)) {
+            ui::DispatchMessage(msg);
+        } else {
+            if (!m_bActive) platform::Sleep(1);
+            OnIdle();
+        }
+    }
+    m_hMenu.reset();
+    m_hCheckBitmap.reset();
+    if (s_lpApp == this) s_lpApp = nullptr;
+    // A normal end is exit code 0, whatever the last message carried.
+    return 0;
+}

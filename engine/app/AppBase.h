@@ -1,0 +1,68 @@
+// The program's one top-level window: creation, the base window procedure and the
+// message loop. The application object derives from it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/core/SystemObject.h"
+#include "platform/ui/events.h"
+
+namespace platform::ui {
+class Menu;
+struct Image;
+}  // namespace platform::ui
+
+// Handles as the engine holds them: the window layer has one window, so a window
+// handle only says whether it exists.
+using KRHWND = void*;
+using KRHINSTANCE = void*;
+
+inline constexpr uint32_t KR_IDI_APPLICATION = 0x7F00;  // the system's application icon
+inline constexpr uint32_t KR_IDB_CHECK = 113;            // the menu's check-mark picture
+
+class CAppBase : public CSystemObject {
+public:
+    CAppBase();
+    ~CAppBase() override;
+
+    // Virtual operations, in slot order.
+    virtual uint32_t GetIconId() { return KR_IDI_APPLICATION; }
+    virtual uint32_t GetMenuId() { return 0; }
+    virtual int OnCreate() { return 1; }
+    virtual void OnDestroy() {}
+    virtual void OnInit() {}
+    virtual void OnIdle() {}
+    // Every message but the destruction (kind, wParam, lParam and the paint area).
+    virtual void OnMessage(const platform::ui::Message& msg) {}
+
+    // Makes this the application, creates the hidden window and calls OnCreate.
+    // Null when the window could not be created or OnCreate returned 0.
+    KRHWND Create(KRHINSTANCE hInstance, int nCmdShow, int x, int y, int nWidth, int nHeight, const char* lpszName,
+                  KRHWND hParent);
+    // Runs the message loop until the window is destroyed; the exit code.
+    int AppMain();
+    // The registered window procedure: forwards to the application object.
+    static intptr_t WndProc(const platform::ui::Message& msg);
+    static CAppBase* GetApp() { return s_lpApp; }
+
+    KRHWND m_hWnd = nullptr;
+    KRHINSTANCE m_hInstance = nullptr;
+    std::unique_ptr<platform::ui::Menu> m_hMenu;
+    std::shared_ptr<const platform::ui::Image> m_hCheckBitmap;
+    int32_t m_nWidth = 0, m_nHeight = 0;
+    int32_t m_nX = 0, m_nY = 0;
+    char m_szName[64] = {};
+    int32_t m_bQuit = 0;
+    int32_t m_bActive = 0;
+
+protected:
+    intptr_t _WndProc(const platform::ui::Message& msg);
+    KRHWND _CreateWnd(KRHWND hParent);
+
+private:
+    static CAppBase* s_lpApp;
+};
+
+// The menu's check-mark picture (a small tick).
+std::shared_ptr<const platform::ui::Image> KRMakeCheckBitmap();

@@ -1,0 +1,124 @@
+#include "engine/app/GameApp.h"
+
+#include "engine/audio/AudioManager.h"
+#include "engine/data/GameData.h"
+#include "engine/app/MenuCommands.h"
+#include "engine/app/Startup.h"
+#include "engine/graphics/GDIScreenManager.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/window.h"
+
+namespace ui = platform::ui;
+
+CGameApp g_GameApp;
+
+
+void CGameApp::KeepOnScreen(int32_t& x, int32_t& y, int32_t nOuterWidth, int32_t nOuterHeight,
+                            const KRBOUNDS& bounds) {
+    if (x + nOuterWidth >= bounds.right)
+        x = bounds.right - nOuterWidth;
+    else if (x < bounds.left)
+        x = bounds.left;
+    if (y + nOuterHeight >= bounds.bottom)
+        y = bounds.bottom - nOuterHeight;
+    else if (y < bounds.top)
+        y = bounds.top;
+}
+
+KRBOUNDS CGameApp::WindowBounds() {
+    if (krs::IsExtendedEdition()) {
+        const ui::Size screen = ui::GetScreenSize();
+        return {0, 0, screen.width, screen.height};
+    }
+    const ui::Rect work = ui::GetWorkArea();
+    return {work.left, work.top, work.right, work.bottom};
+}
+
+int CGameApp::OnCreate() {
+    CGameData* data = m_lpData;
+    CGDIScreenManager* screen = GetScreenManager();
+    m_lpScreenManager = screen;
+    if (!screen->Create(m_hWnd, m_hMenu.get(), m_nWidth, m_nHeight)) {
+        KRShowWarning("屏幕管理器初始化失败\n系统停止");
+        return 0;
+    }
+    CAudioManager* audio = GetAudioManager();
+    m_lpAudioManager = audio;
+    if (!audio->Init(m_hWnd) || !audio->PlaySilence()) {
+        KRShowWarning("音频管理器初始化失败\n系统停止");
+        return 0;
+    }
+    // The message log (x 5, y 10, 56 bytes a line, 20 lines a page, size 20, pitch 22)
+    // lands with the story player.
+    m_TaskManager.Create(m_nWidth, m_nHeight, 0);
+    screen->m_bEffectWait = data->m_System.m_byFastScreen ? 0 : 1;
+
+    int32_t x = m_nX, y = m_nY;
+    if (data->m_System.m_bySaveWindowPos == 1) {
+        x = data->m_System.m_nWindowX;
+        y = data->m_System.m_nWindowY;
+    }
+    const ui::Rect outer = ui::GetWindowRect();
+    KeepOnScreen(x, y, outer.Width(), outer.Height(), WindowBounds());
+
+    if (data->m_System.m_byStartWindowed == 1) {
+        ui::MoveMainWindow(x, y);
+        data->m_System.m_byFullScreen = 0;
+    } else if (data->m_System.m_byFullScreen == 1) {
+        screen->SetFullScreen(1);
+        screen->m_rcWindow = {x, y, x + outer.Width(), y + outer.Height()};
+    } else {
+        ui::MoveMainWindow(x, y);
+    }
+    return 1;
+}
+
+void CGameApp::OnInit() {
+    ui::ShowMainWindow();
+    ui::UpdateMainWindow();
+    UpdateMenu();
+}
+
+void CGameApp::OnIdle() {
+    CGDIScreenManager* screen = GetScreenManager();
+    if (screen->IsEffectRunning()) {
+        screen->RunEffect();
+        return;
+    }
+    m_TaskManager.Run();
+    if (m_bQuit) return;  // the frame quit: the services are shut down
+    screen->Present();
+    const int32_t changed = m_TaskManager.m_bTaskChanged;
+    m_TaskManager.m_bTaskChanged = 0;
+    if (changed == 1) UpdateMenu();
+}
+
+void CGameApp::OnDestroy() {
+    CGameData* data = m_lpData;
+    const ui::Rect rc = ui::GetWindowRect();
+    data->m_System.m_nWindowX = rc.left;
+    data->m_System.m_nWindowY = rc.top;
+    CGDIScreenManager* screen = GetScreenManager();
+    if (screen->m_bFullScreen) {
+        data->m_System.m_nWindowX = screen->m_rcWindow.left;
+        data->m_System.m_nWindowY = screen->m_rcWindow.top;
+    }
+    data->SaveSystemFile();
+    m_TaskManager.Exit();
+    GetAudioManager()->Release();
+    screen->Destroy();
+}
+
+void CGameApp::OnMessage(const ui::Message& msg) {
+    if (msg.kind == ui::MsgKind::Paint) {
+        GetScreenManager()->Paint(&msg.paint);
+        return;
+    }
+    // Menu commands, keys, the mouse, activation and minimising.
+    KRMenuOnMessage(*this, msg);
+}
+
+void CGameApp::UpdateMenu() {
+    ++m_nMenuUpdates;
+    KRUpdateMenu(*this);
+}

@@ -1,0 +1,19 @@
+#include "engine/core/SystemObject.h"
+
+// The services live in the rooms above; their accessors are only declared here and the
+// engine's link group resolves them, so the task model includes nothing above itself.
+CGameData* GetGameData();
+CGDIScreenManager* GetScreenManager();
+CAudioManager* GetAudioManager();
+
+CSystemObject::CSystemObject()
+    : m_lpData(GetGameData()), m_lpScreenManager(GetScreenManager()), m_lpAudioManager(GetAudioManager()) {
+    // The message log lands with the story player; until then tasks hold no pointer to it.
+}
+
+CSystemObject::~CSystemObject() {
+    m_lpData = nullptr;
+    m_lpScreenManager = nullptr;
+    m_lpAudioManager = nullptr;
+    m_lpMessageLog = nullptr;
+}
