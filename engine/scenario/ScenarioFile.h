@@ -20,6 +20,7 @@
 #include "engine/core/SystemObject.h"
 #include "engine/data/FileCtrlArc.h"
 
+// Packed as stored: read its fields by value (a reference to dwJump or dwC is misaligned).
 #pragma pack(push, 1)
 struct SCRIPTCOMMAND {
     uint16_t wOpcode;  // 0..75 are commands; larger values do nothing
