@@ -1,10 +1,10 @@
 #include "screens/ScreenPattern.h"
 
 #include "engine/audio/AudioManager.h"
+#include "engine/core/CursorReset.h"
 #include "engine/graphics/ButtonGraphic.h"
 #include "engine/graphics/GDIGraphic.h"
 #include "engine/graphics/GDIScreenManager.h"
-#include "platform/ui/window.h"
 
 void CScreenPattern::OnRButtonUp(KRWPARAM, int, int) {
     if (m_bHasBack) _PostResult(m_nBackResult, m_nBackParam);
@@ -28,11 +28,7 @@ int CScreenPattern::_AddButton(CButtonGraphic& button, int32_t nId, const char* 
     return ok;
 }
 
-void CScreenPattern::_ResetCursor() {
-    // Setting the cursor where it is queues one mouse move at that point.
-    const platform::ui::Point p = platform::ui::GetCursorPos();
-    platform::ui::SetCursorPos(p.x, p.y);
-}
+void CScreenPattern::_ResetCursor() { KRResetCursor(); }
 
 void CScreenPattern::_StartFadeIn() {
     if (m_lpScreenManager) m_lpScreenManager->StartEffect(kFadeInEffect);

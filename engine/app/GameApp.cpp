@@ -5,6 +5,7 @@
 #include "engine/app/MenuCommands.h"
 #include "engine/app/Startup.h"
 #include "engine/graphics/GDIScreenManager.h"
+#include "engine/scenario/MessageLog.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
 
@@ -48,8 +49,8 @@ int CGameApp::OnCreate() {
         KRShowWarning("音频管理器初始化失败\n系统停止");
         return 0;
     }
-    // The message log (x 5, y 10, 56 bytes a line, 20 lines a page, size 20, pitch 22)
-    // lands with the story player.
+    // The backlog's layout: x 5, y 10, 56 bytes a line, 20 lines a page, size 20, pitch 22.
+    GetMessageLog()->Create(5, 10, 56, 20, 20, 22);
     m_TaskManager.Create(m_nWidth, m_nHeight, 0);
     screen->m_bEffectWait = data->m_System.m_byFastScreen ? 0 : 1;
 

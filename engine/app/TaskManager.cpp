@@ -5,6 +5,7 @@
 
 #include "engine/audio/AudioManager.h"
 #include "engine/data/GameData.h"
+#include "engine/scenario/MessageLog.h"
 #include "platform/codepage.h"
 #include "platform/diag.h"
 #include "platform/ui/window.h"
@@ -175,9 +176,11 @@ void CKRTaskManager::_StopAllAudio() {
 }
 
 void CKRTaskManager::_ClearMessageLog() {
-    // The message log is its own service; until it is part of the build there is
-    // nothing kept to clear.
-    if (m_Hooks.clearMessageLog) m_Hooks.clearMessageLog();
+    if (m_Hooks.clearMessageLog) {
+        m_Hooks.clearMessageLog();
+    } else if (m_lpMessageLog) {
+        m_lpMessageLog->Clear();
+    }
 }
 
 bool CKRTaskManager::_ChangeTask(int32_t nId, int32_t nVariant) {

@@ -5,11 +5,13 @@
 CGameData* GetGameData();
 CGDIScreenManager* GetScreenManager();
 CAudioManager* GetAudioManager();
+CMessageLog* GetMessageLog();
 
 CSystemObject::CSystemObject()
-    : m_lpData(GetGameData()), m_lpScreenManager(GetScreenManager()), m_lpAudioManager(GetAudioManager()) {
-    // The message log lands with the story player; until then tasks hold no pointer to it.
-}
+    : m_lpData(GetGameData()),
+      m_lpScreenManager(GetScreenManager()),
+      m_lpAudioManager(GetAudioManager()),
+      m_lpMessageLog(GetMessageLog()) {}
 
 CSystemObject::~CSystemObject() {
     m_lpData = nullptr;

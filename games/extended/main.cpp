@@ -1,3 +1,4 @@
+#include "engine/scenario/Backlog.h"
 #include "games/extended/StartupSettings.h"
 #include "screens/Logo.h"
 #include "screens/Title.h"
@@ -5,5 +6,6 @@
 int main() {
     CLogo::Register();
     CTitle::Register();
+    CBacklog::Register();
     return KRWinMain(KRExtendedStartup(), nullptr, 0);
 }

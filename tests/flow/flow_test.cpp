@@ -9,6 +9,7 @@
 #include "engine/data/GameData.h"
 #include "engine/core/TaskFactory.h"
 #include "engine/app/TaskManager.h"
+#include "engine/scenario/MessageLog.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -359,4 +360,31 @@ TEST_F(FlowTest, StartOnTheLogoAndTheMainGameTitle) {
     m_manager.PostEvent(KREVENT{1, KRE_TITLE, 0, 0});
     m_manager.Run();
     EXPECT_EQ(m_manager.m_nIndex, 4);
+}
+
+// Without a test hook the flow empties the program's own message log: on a story
+// start, on a loaded slot and on the mini-game's story part; a plain return keeps it.
+TEST_F(FlowTest, ClearsTheRealMessageLog) {
+    krs::ScopedGame game(krs::Game::Extended);
+    m_manager.m_Hooks.clearMessageLog = nullptr;
+    CMessageLog* log = GetMessageLog();
+    log->Create(5, 10, 56, 20, 20, 22);
+    struct Case {
+        int32_t sender, r, p;
+        bool cleared;
+    };
+    const Case cases[] = {{5, 16, 1, true}, {14, 16, 1, true}, {21, 0, 0, true}, {14, 16, 0, false}};
+    for (const Case& c : cases) {
+        StartAt(c.sender);
+        log->AddText("line");
+        log->AddText("\xA1\xB8open");  // leaves the bracket flag set
+        Report(c.sender, c.r, c.p);
+        SCOPED_TRACE(c.sender);
+        EXPECT_EQ(log->m_nLineNo == 0, c.cleared);
+        EXPECT_EQ(log->m_bBracket == 0, c.cleared);
+        EXPECT_EQ(log->GetLine(0)[0] == 0, c.cleared);
+        log->Clear();
+        m_manager.Exit();
+    }
+    EXPECT_EQ(m_manager.m_lpMessageLog, log) << "every task holds the program's log";
 }

@@ -9,6 +9,7 @@
 #include "engine/app/GameApp.h"
 #include "engine/app/MenuResource.h"
 #include "engine/graphics/GDIScreenManager.h"
+#include "engine/scenario/MessageLog.h"
 #include "platform/clock.h"
 #include "platform/ui/headless/headless.h"
 #include "platform/ui/menu.h"
@@ -126,6 +127,7 @@ TEST_F(AppTest, CreationPlacesTheWindowFromTheSettings) {
         data->m_System.m_byFullScreen = c.fullScreen;
         data->m_System.m_nWindowX = c.savedX;
         data->m_System.m_nWindowY = c.savedY;
+        GetMessageLog()->AddText("left from before");
         CGameApp app;
         ASSERT_TRUE(Create(app)) << "case " << &c - cases;
         ASSERT_NE(app.m_hMenu, nullptr);
@@ -142,6 +144,16 @@ TEST_F(AppTest, CreationPlacesTheWindowFromTheSettings) {
         EXPECT_EQ(x, ex) << "case " << &c - cases;
         EXPECT_EQ(y, ey) << "case " << &c - cases;
         EXPECT_EQ(data->m_System.m_byFullScreen, c.fullAfter) << "case " << &c - cases;
+        // The message log is set up with the backlog's layout, emptied.
+        const CMessageLog* log = GetMessageLog();
+        EXPECT_EQ(log->m_nX, 5);
+        EXPECT_EQ(log->m_nY, 10);
+        EXPECT_EQ(log->m_nLineBytes, 56);
+        EXPECT_EQ(log->m_nPageLines, 20);
+        EXPECT_EQ(log->m_nSize, 20);
+        EXPECT_EQ(log->m_nHalf, 10);
+        EXPECT_EQ(log->m_nPitch, 22);
+        EXPECT_EQ(log->m_nLineNo, 0);
 
         // The position is written at the end whatever the save setting says.
         ui::DestroyMainWindow();
