@@ -22,6 +22,12 @@ void CScreenPattern::_DrawBackground(CGDIGraphic& picture) {
     m_lpScreenManager->Draw(0, 0, &picture, rc.left, rc.top, rc.right, rc.bottom);
 }
 
+void CScreenPattern::_BlendLayer(CGDIGraphic& onto, const char* lpszName) {
+    CGDIGraphic layer;
+    if (!layer.Load(lpszName)) return;
+    onto.AlphaBlt(0, 0, &layer, layer.m_rcSrc.left, layer.m_rcSrc.top, layer.m_rcSrc.right, layer.m_rcSrc.bottom);
+}
+
 int CScreenPattern::_AddButton(CButtonGraphic& button, int32_t nId, const char* lpszName, int32_t x, int32_t y) {
     const int ok = button.Create(lpszName);
     AddTask(&button, nId, x, y);

@@ -24,6 +24,9 @@ protected:
     // Loads a picture and draws it into the back buffer at (0, 0), whole source.
     int _LoadBackground(CGDIGraphic& picture, const char* lpszName);
     void _DrawBackground(CGDIGraphic& picture);
+    // Blends a whole picture through its alpha plane onto another at (0, 0); a layer
+    // that fails to load leaves the picture as it was.
+    static void _BlendLayer(CGDIGraphic& onto, const char* lpszName);
     // Creates an image button from its base name and adds it as child nId at (x, y);
     // 1 when its normal picture loaded (it is added either way, disabled).
     int _AddButton(CButtonGraphic& button, int32_t nId, const char* lpszName, int32_t x, int32_t y);

@@ -51,13 +51,6 @@ constexpr TitleClick kClicks[CTitle::kButtons] = {
 
 constexpr int kEndings = 5;
 
-// Blends a whole picture through its alpha plane onto another at (0, 0).
-void BlendLayer(CGDIGraphic& onto, const char* lpszName) {
-    CGDIGraphic layer;
-    if (!layer.Load(lpszName)) return;
-    onto.AlphaBlt(0, 0, &layer, layer.m_rcSrc.left, layer.m_rcSrc.top, layer.m_rcSrc.right, layer.m_rcSrc.bottom);
-}
-
 }  // namespace
 
 bool CTitle::_Seen(int nEnding) const { return m_lpData && m_lpData->GamIsEndingSeen(nEnding); }
@@ -78,9 +71,9 @@ void CTitle::_DrawBackground() {
         m_Background.Load("f_menu_bg01.cgf");
         // The figures of heroines whose ending has been seen in their "@s" form.
         for (const auto& layer : krs::title_layers::kLayers)
-            BlendLayer(m_Background, layer.ending != 0 && _Seen(layer.ending) ? layer.seen : layer.unseen);
+            _BlendLayer(m_Background, layer.ending != 0 && _Seen(layer.ending) ? layer.seen : layer.unseen);
     }
-    BlendLayer(m_Background, "f_menu_title.cgf");
+    _BlendLayer(m_Background, "f_menu_title.cgf");
     CScreenPattern::_DrawBackground(m_Background);
 
     m_nTitleMusic = int32_t(_Seen(3)) + int32_t(_Seen(4)) + int32_t(_Seen(5)) + int32_t(all);

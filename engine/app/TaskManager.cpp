@@ -151,7 +151,17 @@ bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
 const KRFLOWIDS& KRGetFlowIds(krs::Game game) { return game == krs::Game::Main ? kMainIds : kExtendedIds; }
 
-const KRFLOWTABLE* KRGetFlowTable(krs::Game game) { return game == krs::Game::Extended ? &kExtendedFlow : nullptr; }
+namespace {
+const KRFLOWTABLE* g_installed[2] = {nullptr, nullptr};
+}
+
+const KRFLOWTABLE* KRGetFlowTable(krs::Game game) {
+    const KRFLOWTABLE* installed = g_installed[game == krs::Game::Main ? 1 : 0];
+    if (installed) return installed;
+    return game == krs::Game::Extended ? &kExtendedFlow : nullptr;
+}
+
+void KRSetFlowTable(krs::Game game, const KRFLOWTABLE* table) { g_installed[game == krs::Game::Main ? 1 : 0] = table; }
 
 const KRFLOWROW* KRFindFlowRow(const KRFLOWTABLE& table, int32_t nSender, int32_t r, int32_t p) {
     for (const KRFLOWROW& row : table.rows)
@@ -225,33 +235,41 @@ void CKRTaskManager::OnReceiveEvent(KREVENT event) {
     }
 }
 
+double CKRTaskManager::_Draw() { return m_Hooks.drawRandom ? m_Hooks.drawRandom() : m_Random.NextDouble(); }
+
+void CKRTaskManager::_Report(const std::string& utf8) {
+    const std::string text = platform::FromUtf8(utf8, platform::CodePage::CP932);
+    platform::TraceLog("CKRTaskManager::OnReceiveEvent", "%s", text.c_str());
+    if (m_Hooks.report) m_Hooks.report(utf8);
+}
+
 void CKRTaskManager::_OnResult(const KREVENT& event) {
     if (m_lpData) m_lpData->m_nLastSender = event.nSender;
     const KRFLOWTABLE* table = KRGetFlowTable();
     if (!table) return;
     const int32_t r = event.nParam1, p = event.nParam2;
     const KRFLOWROW* row = KRFindFlowRow(*table, event.nSender, r, p);
-    int32_t next = 0, variant = KREND_NONE;
-    uint32_t effects = 0;
+    KRFLOWDECISION decision{0, KREND_NONE, 0, 0};
     if (row) {
-        next = row->nNext;
-        variant = row->nVariant;
-        effects = row->dwEffects;
+        decision = {row->nNext, row->nVariant, row->dwEffects, row->story.Eval(r, p)};
+        if (row->action.decide) row->action.decide(*this, event, decision);
     } else {
         bool known = false;
         for (const KRFLOWROW& any : table->rows) known = known || any.nSender == event.nSender;
-        if (!known) next = table->nUnknownSender;
+        if (!known) decision.nNext = table->nUnknownSender;
     }
-    if (next == 0) return;
+    const int32_t next = decision.nNext;
     // A screen that is not part of the build leaves everything as it was.
-    if (!GetTaskFactory().Has(krs::CurrentGame(), next)) {
+    if (next != 0 && !GetTaskFactory().Has(krs::CurrentGame(), next)) {
         platform::TraceLog("CKRTaskManager::OnReceiveEvent", "no screen for task id %ld (sender %ld, %ld, %ld)",
                            static_cast<long>(next), static_cast<long>(event.nSender), static_cast<long>(r),
                            static_cast<long>(p));
         return;
     }
+    if (row && row->action.apply) row->action.apply(*this, event, decision);
 
     CGameData* data = m_lpData;
+    const uint32_t effects = decision.dwEffects;
     if (effects & KRF_FADE_MUSIC) {
         if (m_Hooks.fadeOutMusic) {
             m_Hooks.fadeOutMusic();
@@ -266,7 +284,7 @@ void CKRTaskManager::_OnResult(const KREVENT& event) {
         data->m_nCgCategory = 0;
         data->m_nCgPage = 0;
     }
-    if (effects & KRF_WALLPAPER) {
+    if (row && (effects & KRF_WALLPAPER)) {
         const int32_t n = row->wallpaper.Eval(r, p);
         if (m_Hooks.exportWallpaper) {
             m_Hooks.exportWallpaper(n);
@@ -278,11 +296,17 @@ void CKRTaskManager::_OnResult(const KREVENT& event) {
         data->GamNewPlayState();
         _ClearMessageLog();
         data->m_bResume = 0;
-        data->m_Play.m_Scene.m_wScenarioNo = static_cast<uint16_t>(row->story.Eval(r, p));
+        data->m_Play.m_Scene.m_wScenarioNo = static_cast<uint16_t>(decision.nScenario);
+    }
+    if (data && (effects & KRF_CONTINUE_STORY)) {
+        _ClearMessageLog();
+        data->m_bResume = 0;
+        data->m_Play.m_Scene.m_wScenarioNo = static_cast<uint16_t>(decision.nScenario);
+        data->m_Play.m_Scene.m_dwCommandIndex = 0;
     }
     if (effects & KRF_CLEAR_LOG) _ClearMessageLog();
     if (data && (effects & KRF_RESUME)) data->m_bResume = 1;
-    if (data && (effects & KRF_MINIGAME_MODE)) data->m_nMiniGameMode = row->mode.Eval(r, p);
+    if (data && row && (effects & KRF_MINIGAME_MODE)) data->m_nMiniGameMode = row->mode.Eval(r, p);
 
-    _ChangeTask(next, variant);
+    if (next != 0) _ChangeTask(next, decision.nVariant);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 
 #include "engine/config/game_variant.h"
 #include "engine/core/KRTask.h"
@@ -68,6 +69,7 @@ enum KRFLOWEFFECT : uint32_t {
     KRF_RESUME = 0x080,        // the story player restores the scene of the play state
     KRF_MINIGAME_MODE = 0x100, // m_nMiniGameMode set
     KRF_WALLPAPER = 0x200,     // a gift wallpaper exported
+    KRF_CONTINUE_STORY = 0x400, // same play: message log cleared, scenario set from its first command
 };
 
 // A number a row computes: nAdd + nMul * (the result, the parameter, or nothing).
@@ -82,9 +84,28 @@ struct KRFLOWVALUE {
     }
 };
 
+class CKRTaskManager;
+
+// What a matched row comes to: the next screen (0: none), its variant, the effects and
+// the scenario number the story effects set.
+struct KRFLOWDECISION {
+    int32_t nNext;
+    int32_t nVariant;
+    uint32_t dwEffects;
+    int32_t nScenario;
+};
+
+// A game's own steps for what the row model cannot say. decide may change the
+// decision before anything is done; apply runs once the next screen is known to exist
+// (or when there is none), before the effects.
+struct KRFLOWACTION {
+    void (*decide)(CKRTaskManager& manager, const KREVENT& event, KRFLOWDECISION& decision) = nullptr;
+    void (*apply)(CKRTaskManager& manager, const KREVENT& event, const KRFLOWDECISION& decision) = nullptr;
+};
+
 // One row: for this sender, a result in [nRLo, nRHi] and a parameter in [nPLo,
-// nPHi]. The first matching row of the sender is taken; a row with nNext 0 is
-// "nothing" (no transition, no effect).
+// nPHi]. The first matching row of the sender is taken; a row with nNext 0 changes
+// no screen but still has its effects and action.
 struct KRFLOWROW {
     int32_t nSender;
     int32_t nRLo, nRHi;
@@ -95,6 +116,7 @@ struct KRFLOWROW {
     KRFLOWVALUE wallpaper;  // number for KRF_WALLPAPER
     int32_t nNext;
     int32_t nVariant;       // KRENDING for the ending ids
+    KRFLOWACTION action;
 };
 
 struct KRFLOWTABLE {
@@ -103,6 +125,9 @@ struct KRFLOWTABLE {
 };
 // nullptr when the game's flow is not part of this build yet.
 const KRFLOWTABLE* KRGetFlowTable(krs::Game game = krs::CurrentGame());
+// A game's program installs its own table (the extended edition's is built in);
+// nullptr takes it out again.
+void KRSetFlowTable(krs::Game game, const KRFLOWTABLE* table);
 // The row a result picks (nullptr: none).
 const KRFLOWROW* KRFindFlowRow(const KRFLOWTABLE& table, int32_t nSender, int32_t r, int32_t p);
 
@@ -114,6 +139,8 @@ struct KRFLOWHOOKS {
     std::function<void()> clearMessageLog;
     std::function<void(int32_t)> exportWallpaper;
     std::function<void()> destroyWindow;
+    std::function<double()> drawRandom;               // the route draw, 0 to 1
+    std::function<void(const std::string&)> report;   // each report, UTF-8, beside the trace
 };
 
 class CKRTaskManager : public CKRTaskRoot {
@@ -128,6 +155,11 @@ public:
     // Makes the screen of the id through the factory and makes it current; false
     // (reported, nothing changed) when the screen is not built.
     bool _ChangeTask(int32_t nId, int32_t nVariant);
+
+    // A draw from 0 to 1 (both ends possible) of the manager's own generator.
+    double _Draw();
+    // A report of a result the flow does not know: traced in CP932, no visible effect.
+    void _Report(const std::string& utf8);
 
     CRandom m_Random;
     KRFLOWHOOKS m_Hooks;

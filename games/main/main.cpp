@@ -1,9 +1,13 @@
 #include "engine/scenario/Backlog.h"
+#include "games/main/MainFlow.h"
+#include "games/main/MainTitle.h"
 #include "games/main/StartupSettings.h"
 #include "screens/Logo.h"
 
 int main() {
+    KRInstallMainFlow();
     CLogo::Register();
     CBacklog::Register();
+    CMainTitle::Register();
     return KRWinMain(KRMainStartup(), nullptr, 0);
 }
