@@ -176,7 +176,7 @@ TEST_F(MainFlowTest, OpeningBeforeAndAfter) {
     StartAt(KRM_TITLE);
     Report(KRM_TITLE, 13, 0);
     ASSERT_EQ(m_manager.m_nIndex, KRM_OPENING);
-    EXPECT_EQ(m_data->m_Play.m_Scene.m_wScenarioNo, 39);
+    EXPECT_EQ(uint16_t{m_data->m_Play.m_Scene.m_wScenarioNo}, 39);
     EXPECT_EQ(m_data->m_bResume, 0);
     EXPECT_TRUE(NewPlayStarted());
 
@@ -198,7 +198,7 @@ TEST_F(MainFlowTest, OpeningBeforeAndAfter) {
         EXPECT_EQ(m_made[0].id, KRM_STORY);
         EXPECT_EQ(m_made[0].scenario, c.next);
         EXPECT_EQ(m_made[0].resume, 0);
-        EXPECT_EQ(m_data->m_Play.m_Scene.m_dwCommandIndex, 0u);
+        EXPECT_EQ(uint32_t{m_data->m_Play.m_Scene.m_dwCommandIndex}, 0u);
         EXPECT_EQ(m_logClears, 1);
         EXPECT_FALSE(NewPlayStarted()) << "the same play goes on";
         EXPECT_EQ(m_reports.size(), c.reported ? 1u : 0u);
@@ -280,7 +280,7 @@ TEST_F(MainFlowTest, ReportsAndMissingScreens) {
     Report(KRM_TITLE, 13, 0);
     EXPECT_EQ(m_manager.m_nIndex, KRM_TITLE);
     EXPECT_FALSE(NewPlayStarted());
-    EXPECT_EQ(m_data->m_Play.m_Scene.m_wScenarioNo, kUnchangedScenario);
+    EXPECT_EQ(uint16_t{m_data->m_Play.m_Scene.m_wScenarioNo}, kUnchangedScenario);
     EXPECT_EQ(m_logClears, 0);
 }
 
