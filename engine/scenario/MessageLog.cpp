@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 using namespace krtext;
 
@@ -56,6 +57,12 @@ void CMessageLog::AddSpeaker(const char* lpszName) {
     n = 2 + CopyText(text + 2, sizeof text - 4, lpszName);
     std::memcpy(text + n, kNameClose, 3);
     AddText(text);
+}
+
+void CMessageLog::AddText(std::string_view text) { AddText(std::string(text.substr(0, text.find('\0'))).c_str()); }
+
+void CMessageLog::AddSpeaker(std::string_view name) {
+    AddSpeaker(std::string(name.substr(0, name.find('\0'))).c_str());
 }
 
 void CMessageLog::AddText(const char* lpszText) {

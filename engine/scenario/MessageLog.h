@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "engine/scenario/TextWalk.h"
 
@@ -29,8 +30,11 @@ public:
     void Clear();
     // Lays a message (name tags kept) out from the running line number on.
     void AddText(const char* lpszText);
+    // A text that need not be terminated (a view into a scenario record).
+    void AddText(std::string_view text);
     // The line for a speaker: "＜" name "＞"; nothing for an empty name.
     void AddSpeaker(const char* lpszName);
+    void AddSpeaker(std::string_view name);
     // Line number m (running): ring slot m mod 1024.
     const char* GetLine(int32_t nLine) const;
 

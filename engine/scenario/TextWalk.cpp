@@ -87,4 +87,9 @@ size_t ReplaceNameTags(char* dest, size_t nSize, const char* src, const SYSTEMDA
     return ReplaceNameTags(dest, nSize, src, settings.m_szGivenName, settings.m_szFamilyName);
 }
 
+size_t ReplaceNameTags(char* dest, size_t nSize, std::string_view src, const SYSTEMDATA& settings) {
+    const std::string text(src.substr(0, src.find('\0')));
+    return ReplaceNameTags(dest, nSize, text.c_str(), settings);
+}
+
 }  // namespace krtext

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 struct SYSTEMDATA;
 
@@ -64,5 +65,8 @@ size_t ReplaceNameTags(char* dest, size_t nSize, const char* src, const char* lp
                        const char* lpszFamilyName);
 // With the names the settings hold at this moment.
 size_t ReplaceNameTags(char* dest, size_t nSize, const char* src, const SYSTEMDATA& settings);
+// A text that need not be terminated (a view into a scenario record): read up to its
+// end or its first zero byte.
+size_t ReplaceNameTags(char* dest, size_t nSize, std::string_view src, const SYSTEMDATA& settings);
 
 }  // namespace krtext

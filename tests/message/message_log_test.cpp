@@ -76,6 +76,13 @@ TEST(MessageLog, LayoutTable) {
     EXPECT_EQ(log.m_nPitch, 20);
     log.AddSpeaker("");
     EXPECT_EQ(log.m_nLineNo, 0) << "no line for an empty speaker";
+    // Views into a record: up to their end or their first zero byte.
+    const std::string record = std::string("abcdef\0gh", 9);
+    log.AddText(std::string_view(record).substr(0, 3));
+    log.AddSpeaker(std::string_view(record));
+    EXPECT_STREQ(log.GetLine(0), "abc");
+    EXPECT_EQ(std::string(log.GetLine(1)), std::string(krtext::kNameOpen) + "abcdef" + krtext::kNameClose);
+    log.Clear();
     // A speaker name as long as a message keeps its closing mark.
     log.AddSpeaker(std::string(250, 'n').c_str());
     const std::string joined = std::string(log.GetLine(0)) + log.GetLine(1) + log.GetLine(2) + log.GetLine(3);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/data/GameData.h"
 #include "engine/scenario/MessageText.h"
 #include "engine/scenario/TextWalk.h"
 #include "platform/codepage.h"
@@ -256,6 +257,13 @@ TEST(NameTags, ReplacedOnceAndCutOnACharacterBoundary) {
     char unterminated[17];
     std::memset(unterminated, 'n', sizeof unterminated);
     EXPECT_EQ(krtext::ReplaceNameTags(out, sizeof out, "<LN>", "", unterminated), 16u);
+    // A view into a record need not be terminated: it ends where it ends.
+    SYSTEMDATA settings{};
+    std::memcpy(settings.m_szGivenName, given.c_str(), given.size() + 1);
+    const std::string record = "<FN>abc" + std::string(1, '\0') + "next";
+    EXPECT_EQ(krtext::ReplaceNameTags(out, sizeof out, std::string_view(record).substr(0, 5), settings), 5u);
+    EXPECT_EQ(Utf8(out), "太郎a");
+    EXPECT_EQ(krtext::ReplaceNameTags(out, sizeof out, std::string_view(record), settings), 7u);
     // A name whose last lead byte has lost its trail keeps its whole characters.
     const std::string broken = Gbk("太郎") + "\xA4";
     krtext::ReplaceNameTags(out, sizeof out, "<FN>.", broken.c_str(), "");
