@@ -18,6 +18,15 @@ namespace {
 
 int32_t CurrentTask(const CGameApp& app) { return app.m_TaskManager.m_nIndex; }
 
+// Every screen that plays a scenario (the replays and the mini-game's stories too), so
+// that skip mode never outlives the activation.
+bool IsStoryPlayer(int32_t nTask) {
+    if (nTask == 0) return false;
+    if (nTask == KRGetFlowIds().nStory) return true;
+    return krs::IsExtendedEdition() ? nTask == KRT_RECALL_STORY || nTask == KRT_APPRE_STORY || nTask == KRT_MINIGAME_STORY
+                                    : nTask == 14;
+}
+
 bool FullScreen(const CGameApp& app) { return app.m_lpData && app.m_lpData->m_System.m_byFullScreen == 1; }
 
 bool ItemEnabled(const CGameApp& app, uint32_t id) {
@@ -216,8 +225,7 @@ void KRMenuOnMessage(CGameApp& app, const ui::Message& msg) {
         app.m_TaskManager.DispatchMouse(msg.kind, msg.wParam, msg.lParam);
         break;
     case ui::MsgKind::ActivateApp:
-        if (msg.wParam == 0 && CurrentTask(app) == KRGetFlowIds().nStory && CurrentTask(app) != 0)
-            PostToCurrent(app, KRE_DEACTIVATE);
+        if (msg.wParam == 0 && IsStoryPlayer(CurrentTask(app))) PostToCurrent(app, KRE_DEACTIVATE);
         break;
     case ui::MsgKind::SysCommand:
         if (CAudioManager* audio = GetAudioManager()) {

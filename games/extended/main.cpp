@@ -1,3 +1,4 @@
+#include "engine/scenario/Adv.h"
 #include "engine/scenario/Backlog.h"
 #include "games/extended/StartupSettings.h"
 #include "screens/Logo.h"
@@ -6,6 +7,7 @@
 int main() {
     CLogo::Register();
     CTitle::Register();
+    CAdv::Register();
     CBacklog::Register();
     return KRWinMain(KRExtendedStartup(), nullptr, 0);
 }

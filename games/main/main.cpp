@@ -1,3 +1,4 @@
+#include "engine/scenario/Adv.h"
 #include "engine/scenario/Backlog.h"
 #include "games/main/MainFlow.h"
 #include "games/main/MainTitle.h"
@@ -7,6 +8,7 @@
 int main() {
     KRInstallMainFlow();
     CLogo::Register();
+    CAdv::Register();
     CBacklog::Register();
     CMainTitle::Register();
     return KRWinMain(KRMainStartup(), nullptr, 0);

@@ -403,18 +403,18 @@ TEST_F(MenuTest, FullScreenMenuBar) {
     EXPECT_EQ(m_app.m_bMenuBarShown, 0) << "no bar in a window";
 }
 
-// Losing activation tells only the story.
+// Losing activation tells only the screens that play a scenario.
 TEST_F(MenuTest, DeactivationTellsTheStory) {
     Open(krs::Game::Extended);
-    for (int32_t task : {5, 16}) {
+    for (int32_t task : {5, 16, 17, 18, 19, 22}) {
         At(task);
         Send(ui::MsgKind::ActivateApp, 1);
         Send(ui::MsgKind::ActivateApp, 0);
         m_app.m_TaskManager.Run();
-        if (task == 16) {
+        if (task != 5 && task != 19) {
             ASSERT_EQ(m_seen.events.size(), 1u);
             EXPECT_EQ(m_seen.events[0].nCode, KRE_DEACTIVATE);
-            EXPECT_EQ(m_seen.events[0].nSender, 16);
+            EXPECT_EQ(m_seen.events[0].nSender, task);
         } else {
             EXPECT_TRUE(m_seen.events.empty());
         }
