@@ -121,7 +121,8 @@ void CAdv::OnStart() {
 
 void CAdv::OnFrame() {
     if (m_nRunState < 0 || m_nRunState >= kRunStates) return;
-    if (RunHandler run = s_RunTable[m_nRunState]) (this->*run)();
+    const RunHandler run = s_RunTable[m_nRunState];
+    if (run) (this->*run)();
 }
 
 void CAdv::OnRelease() {
@@ -173,7 +174,9 @@ void CAdv::_Run_Script() {
     if (!m_lpSource->Current(m_Record)) return;
     _Scene().m_dwCommandIndex = m_lpSource->Index();
     m_lpSource->NextRecord();
-    if (m_Record.wOpcode < kCommands) (this->*s_CommandTable[m_Record.wOpcode])();
+    if (m_Record.wOpcode >= kCommands) return;  // does nothing
+    const CommandHandler command = s_CommandTable[m_Record.wOpcode];
+    (this->*command)();
 }
 
 void CAdv::_Run_Message() {

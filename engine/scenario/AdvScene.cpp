@@ -216,7 +216,7 @@ void CAdv::_StartScroll(int nDirection, int32_t nId) {
     // The step comes from the play state: at least one pixel, at most the picture's
     // extent; a step of 0 completes the scroll at its first movement.
     const int32_t extent = std::max(nDirection <= kLeft ? w : h, 1);
-    const uint32_t step = std::min<uint32_t>(s.m_nScrollStep, uint32_t(extent));
+    const uint32_t step = std::min<uint32_t>(uint32_t{s.m_nScrollStep}, uint32_t(extent));
     m_nScrollStep = step == 0 ? 1 : int32_t(step);
     m_nScrollLimit = step == 0 ? 0 : extent / int32_t(step);
     if (nDirection == kLeft || nDirection == kUp) m_nScrollStep = -m_nScrollStep;

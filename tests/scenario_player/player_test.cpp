@@ -379,7 +379,7 @@ TEST_F(PlayerTest, ASaveBetweenCommandsResumesAfterTheCompletedOne) {
     ASSERT_EQ(Adv()->m_nRunState, CAdv::RS_SCRIPT);
     ASSERT_EQ(m_data->GamGetVariable(150), 5);
     m_root.SetTask(nullptr, 0);  // what the save screen does first
-    EXPECT_EQ(Scene().m_dwCommandIndex, 2u);
+    EXPECT_EQ(uint32_t{Scene().m_dwCommandIndex}, 2u);
     Start(kStory, true);
     ASSERT_TRUE(RunUntil(CAdv::RS_KEYWAIT));
     EXPECT_EQ(m_data->GamGetVariable(150), 5);
@@ -394,7 +394,7 @@ TEST_F(PlayerTest, ASaveDuringTypingResumesWithTheWholePageAndThenGoesOn) {
     Step();
     ASSERT_EQ(Adv()->m_nRunState, CAdv::RS_MESSAGE);
     m_root.SetTask(nullptr, 0);
-    EXPECT_EQ(Scene().m_dwCommandIndex, 0u);
+    EXPECT_EQ(uint32_t{Scene().m_dwCommandIndex}, 0u);
     Start(kStory, true);
     Step();
     Step();
@@ -413,7 +413,7 @@ TEST_F(PlayerTest, AnOpcodeAbove75CostsOneFrame) {
     Step();
     EXPECT_EQ(Adv()->m_nRunState, CAdv::RS_SCRIPT);
     EXPECT_FALSE(m_data->GamIsGameFlag(9));
-    EXPECT_EQ(Scene().m_dwCommandIndex, 0u);
+    EXPECT_EQ(uint32_t{Scene().m_dwCommandIndex}, 0u);
     Step();
     EXPECT_TRUE(m_data->GamIsGameFlag(9));
 }
