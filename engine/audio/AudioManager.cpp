@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,9 @@ const std::string& CdTrace(bool play) {
 }
 
 // Effect and voice names come from scenarios: a plain stem, never a path. Trail
-// bytes of double-byte characters may be 0x5C and are not separators.
+// bytes of double-byte characters may be 0x5C and are not separators. A lead byte
+// before a byte that cannot trail it is no character: the code-page mapping would
+// keep that byte (a "/" among them) on its own, so such a name is refused.
 bool IsPlainName(const char* name) {
     if (!name || !*name) return false;
     size_t len = std::strlen(name);
@@ -41,6 +44,8 @@ bool IsPlainName(const char* name) {
     for (size_t i = 0; i < len; ++i) {
         unsigned char c = static_cast<unsigned char>(name[i]);
         if (c >= 0x81 && c <= 0xFE && i + 1 < len) {
+            const unsigned char t = static_cast<unsigned char>(name[i + 1]);
+            if (t < 0x40 || t == 0x7F || t == 0xFF) return false;
             ++i;
             continue;
         }
@@ -326,6 +331,16 @@ int CAudioManager::ResumeSE2() { return ResumeChannel(CH_SE2, false); }
 // ---- voices ----
 
 int CAudioManager::PlayVoiceOn(int n, const char* lpszName) {
+    try {
+        return PlayVoiceChecked(n, lpszName);
+    } catch (const std::bad_alloc&) {
+        // Out of memory for this voice: it is not played, and the game goes on.
+        m_Channel[n].playing = 0;
+        return 0;
+    }
+}
+
+int CAudioManager::PlayVoiceChecked(int n, const char* lpszName) {
     StopChannel(n);
     AUDIOCHANNEL& ch = m_Channel[n];
     if (!IsPlainName(lpszName)) return 0;

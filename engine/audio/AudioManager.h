@@ -117,6 +117,7 @@ private:
     int PlayEffect(int nChannel, const char* lpszName, bool bLoop);
     int StopChannel(int nChannel);
     int PlayVoiceOn(int nChannel, const char* lpszName);
+    int PlayVoiceChecked(int nChannel, const char* lpszName);
     void ClearChannel(int nChannel);
     bool CdAudio() const;
 

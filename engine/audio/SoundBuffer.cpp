@@ -33,10 +33,24 @@ bool ReadU32(FILE* fp, uint32_t& v) {
 
 bool ReadId(FILE* fp, char id[4]) { return std::fread(id, 1, 4, fp) == 4; }
 
+bool IsIdByte(int c) { return c >= 0x20 && c <= 0x7E; }
+
+// RIFF pads an odd-sized chunk to an even length, but some writers leave the pad
+// out: the byte after the chunk is taken as padding unless a chunk id starts there.
+void SkipPadByte(FILE* fp, uint32_t size) {
+    if (!(size & 1)) return;
+    uint8_t next[4];
+    const size_t got = std::fread(next, 1, 4, fp);
+    bool pad = got > 0;
+    if (got == 4 && next[0] != 0 && IsIdByte(next[0]) && IsIdByte(next[1]) && IsIdByte(next[2]) && IsIdByte(next[3]))
+        pad = false;
+    fseeko(fp, -static_cast<off_t>(got) + (pad ? 1 : 0), SEEK_CUR);
+}
+
 bool SkipChunk(FILE* fp, uint32_t size) {
-    // RIFF pads odd-sized chunks to an even length.
-    int64_t skip = static_cast<int64_t>(size) + (size & 1);
-    return fseeko(fp, static_cast<off_t>(skip), SEEK_CUR) == 0;
+    if (fseeko(fp, static_cast<off_t>(size), SEEK_CUR) != 0) return false;
+    SkipPadByte(fp, size);
+    return true;
 }
 
 uint32_t RoundUp(uint32_t size, uint32_t align) {
@@ -121,7 +135,7 @@ int CSoundBuffer::ParseWave(const char* lpszPath) {
             if (size > kMaxFormatBytes || contents + size > m_Desc.llFileLength) return 0;
             m_Desc.format.assign(std::max<uint32_t>(size, sizeof(platform::audio::WaveFormat)), 0);
             if (size && std::fread(m_Desc.format.data(), 1, size, fp) != size) return 0;
-            if (size & 1) fseeko(fp, 1, SEEK_CUR);
+            SkipPadByte(fp, size);
             m_Desc.llFormatPos = chunkPos;
         } else if (std::memcmp(id, "data", 4) == 0) {
             if (m_Desc.format.empty()) return 0;  // data before any format

@@ -25,6 +25,13 @@ public:
     // Scrambles or unscrambles (its own inverse) the whole 32-bit words of the buffer.
     void Scramble(void* pBuffer, long nLength);
 
+    // The most a block of that length can inflate to (deflate's ratio is at most
+    // 1032 to 1), so a size claimed beside a block can be checked before anything
+    // is allocated for it. 0 for a block too short to hold a stream.
+    static uint64_t MaxUncompressed(uint64_t nBlockLength) {
+        return nBlockLength <= uint64_t(HEADER_SIZE) ? 0 : (nBlockLength - HEADER_SIZE) * 1032 + 1032;
+    }
+
     // CRC-32 with polynomial 0x04C11DB7, most significant bit first, initial value
     // all ones, result complemented; 0 for a length of 0 or less.
     static uint32_t CalcCrc32(const void* pBuffer, long nLength);

@@ -13,6 +13,7 @@ CFileCtrlArc::~CFileCtrlArc() = default;
 void CFileCtrlArc::_Unbind() {
     Close();
     m_pFileInfo.reset();
+    m_pBadEntry.reset();
     m_dwFileCount = 0;
     m_nCurrent = -1;
     m_szArcName[0] = '\0';
@@ -69,13 +70,20 @@ int CFileCtrlArc::_LoadArcFileInfo() {
 
     auto info = std::make_unique<ARCFILEINFO[]>(header.dwCount);
     if (!Read(info.get(), sizeof(ARCFILEINFO) * header.dwCount)) return 0;
+    // One damaged entry (data past the file's end, a name without its terminator)
+    // costs only that entry: it is never found, and the rest of the archive stays.
+    auto bad = std::make_unique<bool[]>(header.dwCount);
     for (uint32_t i = 0; i < header.dwCount; ++i) {
-        const ARCFILEINFO& e = info[i];
-        if (!std::memchr(e.szName, '\0', sizeof e.szName)) return 0;
-        if (static_cast<unsigned long long>(e.dwOffset) + e.dwSize > static_cast<unsigned long long>(fileSize))
-            return 0;
+        ARCFILEINFO& e = info[i];
+        const bool named = std::memchr(e.szName, '\0', sizeof e.szName) != nullptr;
+        const bool inside =
+            static_cast<unsigned long long>(e.dwOffset) + e.dwSize <= static_cast<unsigned long long>(fileSize);
+        bad[i] = !named || !inside;
+        // Whoever lists the directory still gets a terminated name.
+        e.szName[sizeof e.szName - 1] = '\0';
     }
     m_pFileInfo = std::move(info);
+    m_pBadEntry = std::move(bad);
     m_dwFileCount = header.dwCount;
     m_nCurrent = -1;
     return 1;
@@ -92,6 +100,10 @@ int CFileCtrlArc::Open(const char* pszName, uint32_t dwMode) {
                 break;
             }
         }
+    }
+    if (found >= 0 && m_pBadEntry[found]) {
+        platform::TraceLog("CFileCtrlArc::Open", "damaged archive entry\n[%s]", pszName);
+        found = -1;
     }
     if (found < 0) {
         m_nCurrent = -1;

@@ -39,7 +39,8 @@ public:
     // directory. 1 on success; on failure 0 and the reader is left unbound.
     int SetArchive(const char* pszName) override;
 
-    // Finds an entry by name (lower-cased; the first match wins). MODE_EXIST only
+    // Finds an entry by name (lower-cased; the first match wins, and a damaged first
+    // match is not found). MODE_EXIST only
     // tests (the current entry stays); MODE_READ makes it current and positions the
     // stream at its first byte; MODE_WRITE is refused. 1 found, 0 not.
     int Open(const char* pszName, uint32_t dwMode);
@@ -70,6 +71,7 @@ private:
 
     uint32_t m_dwFileCount;
     std::unique_ptr<ARCFILEINFO[]> m_pFileInfo;
+    std::unique_ptr<bool[]> m_pBadEntry;  // per entry: damaged, never opened
     int32_t m_nCurrent;  // -1 when none
     char m_szArcName[13];
 };

@@ -1,6 +1,7 @@
 #include "engine/data/VoiceDecoder.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 int CVoiceDecoder::GetInfo(const void* pFile, long nFileLength, VOICEINFO* pInfo) {
@@ -10,6 +11,12 @@ int CVoiceDecoder::GetInfo(const void* pFile, long nFileLength, VOICEINFO* pInfo
     // Both blocks must lie inside the file (64-bit sum: the lengths are untrusted).
     const unsigned long long need = sizeof h + static_cast<unsigned long long>(h.dwSignLength) + h.dwCodeLength;
     if (need > static_cast<unsigned long long>(nFileLength)) return 0;
+    // The PCM size is only a claim: both blocks must be able to unpack to what it
+    // implies, so a short file never makes the player allocate gigabytes.
+    const uint64_t samples = h.dwPcmSize / 2;
+    if (samples / 2 > CCompressCodec::MaxUncompressed(h.dwCodeLength) ||
+        (samples + 7) / 8 > CCompressCodec::MaxUncompressed(h.dwSignLength))
+        return 0;
     if (pInfo) {
         pInfo->nChannels = (h.byFormat & 0x80) ? 2 : 1;
         pInfo->dwSampleRate = h.dwSampleRate;
@@ -19,6 +26,14 @@ int CVoiceDecoder::GetInfo(const void* pFile, long nFileLength, VOICEINFO* pInfo
 }
 
 long CVoiceDecoder::Decode(const void* pFile, long nFileLength, void* pDest, long nDestSize) {
+    try {
+        return DecodeChecked(pFile, nFileLength, pDest, nDestSize);
+    } catch (const std::bad_alloc&) {
+        return 0;  // out of memory: the voice is not played
+    }
+}
+
+long CVoiceDecoder::DecodeChecked(const void* pFile, long nFileLength, void* pDest, long nDestSize) {
     if (!pDest || !GetInfo(pFile, nFileLength, nullptr)) return 0;
     const uint8_t* file = static_cast<const uint8_t*>(pFile);
     VOICEHEADER h;

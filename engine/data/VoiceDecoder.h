@@ -36,15 +36,18 @@ struct VOICEINFO {
 class CVoiceDecoder {
 public:
     // Reads and checks the header against the file length (both blocks inside the
-    // file). 1 and the info, or 0.
+    // file, and able to unpack to the PCM size claimed). 1 and the info, or 0.
     static int GetInfo(const void* pFile, long nFileLength, VOICEINFO* pInfo);
 
     // Decodes a whole voice file read into memory into 16-bit PCM. Returns the bytes
     // written (samples * 2), or 0 for a refused header, a destination smaller than
-    // that, or a block that fails to unpack to its exact size. pFile is not changed.
+    // that, a block that fails to unpack to its exact size, or no memory. pFile is
+    // not changed.
     long Decode(const void* pFile, long nFileLength, void* pDest, long nDestSize);
 
 private:
+    long DecodeChecked(const void* pFile, long nFileLength, void* pDest, long nDestSize);
+
     CAdpcmDecoder m_adpcm;
     CCompressCodec m_codec;
 };

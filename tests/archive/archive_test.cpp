@@ -151,6 +151,7 @@ TEST_F(ArchiveBinding, DirectoryIsCheckedAgainstTheFile) {
         std::vector<uint8_t> bytes;
         const char* bindName;
         int result;
+        const char* refused = nullptr;  // bound, but this damaged last entry is never found
     } cases[] = {
         {"base name of 8 characters", "abcdefgh.arc", good, "abcdefgh", 1},
         {"base name of 9 characters", "abcdefghi.arc", good, "abcdefghi", 0},
@@ -165,13 +166,15 @@ TEST_F(ArchiveBinding, DirectoryIsCheckedAgainstTheFile) {
         {"count that wraps 32 bits", "wrap.arc", edited([](auto& b) { Put32(b, 4, 0x08000001u); }), "wrap", 0},
         {"directory cut short", "cut.arc", std::vector<uint8_t>(good.begin(), good.begin() + 8 + 32 * 3), "cut", 0},
         {"name not terminated", "name.arc", edited([&](auto& b) { std::memset(&b[lastEntry + 8], 'x', 24); }),
-         "name", 0},
-        {"entry one byte past the end", "past.arc", edited([&](auto& b) { Put32(b, lastEntry + 4, 7); }), "past", 0},
+         "name", 1, "xxxxxxxxxxxxxxxxxxxxxxx"},
+        {"entry one byte past the end", "past.arc", edited([&](auto& b) { Put32(b, lastEntry + 4, 7); }), "past", 1,
+         "last.bin"},
+        {"file cut by one byte", "short.arc", std::vector<uint8_t>(good.begin(), good.end() - 1), "short", 1, "last.bin"},
         {"offset + size wraps 32 bits", "ovfl.arc",
          edited([&](auto& b) {
              Put32(b, lastEntry, 0xFFFFFFF0u);
              Put32(b, lastEntry + 4, 0x20);
-         }), "ovfl", 0},
+         }), "ovfl", 1, "last.bin"},
     };
     std::filesystem::create_directory(m_dir + "/folder.arc");
     for (const Case& c : cases) {
@@ -180,6 +183,18 @@ TEST_F(ArchiveBinding, DirectoryIsCheckedAgainstTheFile) {
         CFileCtrlArc arc;
         EXPECT_EQ(arc.SetArchive(c.bindName), c.result);
         EXPECT_EQ(arc.IsBound(), c.result == 1);
+        if (c.refused) {
+            // The damaged entry is neither found nor made current; the others still read.
+            EXPECT_EQ(arc.Open(c.refused, CFileCtrl::MODE_EXIST), 0);
+            EXPECT_EQ(arc.Open(c.refused, CFileCtrl::MODE_READ), 0);
+            EXPECT_EQ(arc.GetFileSize(), -1);
+            ASSERT_EQ(arc.Open("mid.bin", CFileCtrl::MODE_READ), 1);
+            uint8_t got[10];
+            ASSERT_EQ(arc.Read(got, sizeof got), 1);
+            EXPECT_EQ(std::vector<uint8_t>(got, got + 10), Ramp(100, 10));
+            // A listing still sees terminated names.
+            EXPECT_LT(std::strlen(arc.GetEntry(6)->szName), sizeof(ARCFILEINFO::szName));
+        }
         if (c.result == 1) continue;
         EXPECT_EQ(arc.GetStream(), nullptr);  // a refused archive is closed again
         EXPECT_STREQ(arc.GetArchiveName(), "");

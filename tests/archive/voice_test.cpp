@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/data/VoiceDecoder.h"
@@ -21,7 +22,7 @@ long Decode(const std::vector<uint8_t>& file, std::vector<int16_t>& pcm) {
 }
 
 TEST(VoiceDecoder, ReadsBackWhatTheEncoderPredicts) {
-    for (size_t n : {size_t(1), size_t(2), size_t(7), size_t(1000), size_t(1001)}) {
+    for (size_t n : {size_t(2), size_t(3), size_t(7), size_t(1000), size_t(1001)}) {
         SCOPED_TRACE(n);
         std::vector<int16_t> samples = Tone(n);
         samples[0] = -32768;  // the extreme magnitude
@@ -34,6 +35,14 @@ TEST(VoiceDecoder, ReadsBackWhatTheEncoderPredicts) {
         EXPECT_EQ(info.dwSampleRate, 44100u);
         EXPECT_EQ(info.dwPcmSize, n * 2);
 
+        // The code block holds n / 2 bytes, as a decoder that reads no further expects.
+        const uint32_t signLength = uint32_t(file[19] | file[20] << 8 | file[21] << 16 | uint32_t(file[22]) << 24);
+        std::vector<uint8_t> codes(n);
+        CCompressCodec codec;
+        EXPECT_EQ(codec.Uncompress(file.data() + 35 + signLength, long(file.size() - 35 - signLength), codes.data(),
+                                   long(codes.size())),
+                  int(n / 2));
+
         std::vector<int16_t> pcm(n, 0x5555);
         const std::vector<uint8_t> before = file;
         ASSERT_EQ(Decode(file, pcm), long(n * 2));
@@ -45,6 +54,11 @@ TEST(VoiceDecoder, ReadsBackWhatTheEncoderPredicts) {
             EXPECT_LT(err / double(n), 400.0);  // a tone, not noise
         }
     }
+}
+
+TEST(VoiceDecoder, WriterRefusesASingleSample) {
+    const int16_t one = 5;
+    EXPECT_THROW(krw::EncodeVoice(&one, 1, false, 22050), std::length_error);
 }
 
 TEST(VoiceDecoder, SignsApplyToClampedMagnitudes) {
@@ -93,6 +107,8 @@ TEST(VoiceDecoder, DamagedFilesDecodeToNothing) {
         {"sign length past the file", setLength(goodFile, 19, uint32_t(goodFile.size()))},
         {"code length past the file", setLength(goodFile, 23, 0xFFFFFFF0u)},
         {"no samples", setLength(goodFile, 5, 1)},
+        // 300 bytes that claim four gigabytes of PCM: refused before anything is allocated.
+        {"PCM size beyond what the blocks can hold", setLength(goodFile, 5, 0xFFFFFFF0u)},
         {"file cut inside the code block", std::vector<uint8_t>(goodFile.begin(), goodFile.end() - 1)},
         {"header only", std::vector<uint8_t>(goodFile.begin(), goodFile.begin() + 35)},
         {"shorter than the header", std::vector<uint8_t>(goodFile.begin(), goodFile.begin() + 30)},
@@ -108,6 +124,7 @@ TEST(VoiceDecoder, DamagedFilesDecodeToNothing) {
     EXPECT_EQ(CVoiceDecoder().Decode(goodFile.data(), long(goodFile.size()), nullptr, 128), 0);
     VOICEINFO info{};
     EXPECT_EQ(CVoiceDecoder::GetInfo(cases[7].file.data(), long(cases[7].file.size()), &info), 0);
+    EXPECT_EQ(CVoiceDecoder::GetInfo(cases[9].file.data(), long(cases[9].file.size()), &info), 0);
     EXPECT_EQ(CVoiceDecoder::GetInfo(goodFile.data(), long(goodFile.size()), &info), 1);
     EXPECT_EQ(info.nChannels, 1);
 }

@@ -308,7 +308,9 @@ TEST_F(Audio, EffectFallsBackToSound2OnlyInTheExtendedEdition) {
 TEST_F(Audio, EffectAndVoiceNamesArePlainNames) {
     folder.Write("Sound/ok.wav", Tone(5));
     folder.Write("x.wav", Tone(6));
-    for (const char* bad : {"../x", "..\\x", "Sound\\ok", "/tmp/x", "", "0123456789012345678901234567890123"}) {
+    // A lead byte before "/" or "\\" is no character: the mapping keeps the separator.
+    for (const char* bad : {"../x", "..\\x", "Sound\\ok", "/tmp/x", "", "0123456789012345678901234567890123",
+                            "\x81/x", "a\xFE/../x", "\x81\x2E\x2E/x"}) {
         EXPECT_EQ(am.PlaySE(bad), 0) << bad;
         EXPECT_EQ(am.PlaySELoop(bad), 0) << bad;
         EXPECT_EQ(am.PlayVoice(bad), 0) << bad;

@@ -177,11 +177,28 @@ TEST_F(WaveLoad, ShortFormatIsHeldAsEighteenBytesAndEightBitsStay) {
     EXPECT_EQ(buffer.GetPlayFormat().blockAlign, 1);
 }
 
-TEST_F(WaveLoad, OddChunksAreSkippedWithTheirPadByte) {
-    // The pad byte behind an odd chunk is not the next chunk's id.
-    ASSERT_EQ(Load(WithChunkBeforeFormat()), 1);
-    EXPECT_EQ(buffer.GetDescription().dwSourceSize, 400u);
-    EXPECT_EQ(buffer.GetDescription().llFormatPos, 12 + 8 + 6);
+TEST_F(WaveLoad, OddChunksAreSkippedWithOrWithoutTheirPadByte) {
+    // The pad byte behind an odd chunk is not the next chunk's id; a writer that
+    // leaves it out has the next id follow at once, which loads too.
+    for (bool pad : {true, false}) {
+        SCOPED_TRACE(pad ? "padded" : "unpadded");
+        krw::WaveSpec s;
+        s.channels = 1;
+        s.bitsPerSample = 8;
+        s.padOddChunks = pad;
+        s.beforeFormat.push_back({"LIST", {1, 2, 3, 4, 5}});
+        s.beforeData.push_back({"junk", {9, 9, 9}});
+        s.beforeData.push_back({"note", {0, 0, 0, 0, 7}});
+        const std::vector<uint8_t> file = krw::BuildWave(s, kData);
+        ASSERT_EQ(Load(file), 1);
+        EXPECT_EQ(buffer.GetDescription().dwSourceSize, 400u);
+        EXPECT_EQ(buffer.GetDescription().llFormatPos, 12 + 8 + (pad ? 6 : 5));
+        EXPECT_EQ(buffer.GetDescription().llDataStart, int64_t(file.size()) - 400);
+        krs::ScopedGame main(krs::Game::Main);
+        s.beforeFormat.clear();
+        ASSERT_EQ(Load(krw::BuildWave(s, kData)), 1);
+        EXPECT_EQ(buffer.GetDescription().dwSourceSize, 400u);
+    }
 }
 
 TEST_F(WaveLoad, NoteGivesTheLoopStartAndOutsideValuesMeanTheDataStart) {

@@ -86,6 +86,7 @@ KRDATA_COMMAND(RunVoice, "voice", "OUT.vwf (IN.wav | [secs=S] [rate=R] [base=HZ]
         uint32_t rate = 0;
         if (!ReadPcm16(args[1], &samples, &stereo, &rate))
             return krdata::Fail("%s is not a 16-bit PCM WAVE file", args[1].c_str());
+        if (samples.size() < 2) return krdata::Fail("%s: a voice needs at least two samples", args[1].c_str());
         bytes = krw::EncodeVoice(samples.data(), samples.size(), stereo, rate);
     } else {
         krsample::Asset a;

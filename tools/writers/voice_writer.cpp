@@ -67,9 +67,12 @@ VoiceParts MakeVoiceParts(uint32_t sampleCount, int16_t predictor, const std::ve
 
 std::vector<uint8_t> EncodeVoice(const int16_t* samples, size_t count, bool stereo, uint32_t sampleRate,
                                  std::vector<int16_t>* decoded) {
-    if (count == 0 || count > 0x7FFFFFFFu) throw std::length_error("voice sample count");
+    // One sample would leave an empty code block, which the decoder refuses.
+    if (count < 2 || count > 0x7FFFFFFFu) throw std::length_error("voice sample count");
     std::vector<uint8_t> signs((count + 7) / 8, 0);
-    std::vector<uint8_t> codes((count + 1) / 2, 0);
+    // n / 2 code bytes: for an odd count the last sample has no byte of its own and
+    // decodes from code 0, so that is the code it gets here too.
+    std::vector<uint8_t> codes(count / 2, 0);
     if (decoded) decoded->assign(count, 0);
 
     // Magnitudes are coded; the signs go to the bitmap.
@@ -78,9 +81,10 @@ std::vector<uint8_t> EncodeVoice(const int16_t* samples, size_t count, bool ster
     const int16_t predictor = static_cast<int16_t>(state.sample);
     for (size_t i = 0; i < count; ++i) {
         const int target = magnitude(samples[i]);
+        const bool stored = i / 2 < codes.size();
         int best = 0;
         int bestError = 1 << 30;
-        for (int code = 0; code < 16; ++code) {
+        for (int code = 0; code < (stored ? 16 : 1); ++code) {
             const int error = std::abs(state.Peek(code) - target);
             if (error < bestError) {
                 bestError = error;
@@ -88,7 +92,7 @@ std::vector<uint8_t> EncodeVoice(const int16_t* samples, size_t count, bool ster
             }
         }
         state.Take(best);
-        codes[i / 2] |= static_cast<uint8_t>((i & 1) ? best : best << 4);
+        if (stored) codes[i / 2] |= static_cast<uint8_t>((i & 1) ? best : best << 4);
         const bool negative = samples[i] < 0;
         if (negative) signs[i / 8] |= static_cast<uint8_t>(0x80 >> (i % 8));
         if (decoded) {

@@ -23,7 +23,8 @@ std::vector<uint8_t> BuildVoiceFile(const VoiceParts& parts);
 VoiceParts MakeVoiceParts(uint32_t sampleCount, int16_t predictor, const std::vector<uint8_t>& signBitmap,
                           const std::vector<uint8_t>& codes, bool stereo = false, uint32_t sampleRate = 22050);
 
-// Encodes interleaved 16-bit samples. ADPCM loses detail: *decoded receives exactly
+// Encodes interleaved 16-bit samples (at least 2; the code block holds count / 2
+// bytes, so an odd count's last sample decodes from code 0). ADPCM loses detail: *decoded receives exactly
 // the samples the engine's voice decoder will produce from the file.
 std::vector<uint8_t> EncodeVoice(const int16_t* samples, size_t count, bool stereo, uint32_t sampleRate,
                                  std::vector<int16_t>* decoded = nullptr);
