@@ -108,6 +108,34 @@ bool SeekBmpPixels(Entry& e, const BmpHeaders& h, uint32_t plain) {
   return e.SeekTo(to);
 }
 
+size_t BmpRowSize24(int32_t width) { return size_t(width) * 3 + size_t(width & 3); }
+
+// The header's rows lie inside the entry (a refused size is left to the caller).
+bool BmpRowsFit(Entry& e, const BmpHeaders& h, uint32_t plain, size_t row_size) {
+  if (!SizeOk(h.width, h.height)) return true;
+  const uint32_t from = (h.off_bits >= 54 && h.off_bits <= e.size) ? h.off_bits : plain;
+  return from <= e.size && uint64_t(row_size) * uint64_t(h.height) <= uint64_t(e.size - from);
+}
+
+// Every plane's packed length lies inside the entry, and each packed plane can
+// unpack to a whole plane: deflate gives at most 1032 bytes a byte, the run-length
+// code at most 128 (a repeated byte and its count make 256).
+bool CgfPlanesFit(Entry& e, int variant, int bits, size_t plane_size) {
+  const int count = bits == 32 ? 4 : 3;
+  uint32_t at = 10;
+  for (int p = 0; p < count; ++p) {
+    uint8_t len[4];
+    if (!e.SeekTo(at) || !e.Read(len, 4)) return false;
+    const uint32_t n = Get32(len);
+    at += 4;
+    if (n > e.size - at) return false;
+    const uint64_t most = variant == 2 ? uint64_t(n) * 128 : CCompressCodec::MaxUncompressed(n);
+    if (most < plane_size) return false;
+    at += n;
+  }
+  return true;
+}
+
 // ---- libpng with a bounded reader --------------------------------------------------
 // The reader takes the entry from memory when it has been read whole (a full load),
 // else from the stream (the sniff needs only the header).
@@ -216,8 +244,11 @@ int CGraphicLoader::GetGraphicInfo(const char* lpszName, GRAPHICINFO* lpInfo) {
   }
   e.SeekTo(0);
   GRAPHICINFO info = {0, 0, 0};
+  // Each branch also checks that the entry can hold what its header claims, so a
+  // few damaged bytes never make the loader allocate a huge picture.
   if (std::memcmp(head, "CGF\x1a", 4) == 0) {
     info = {GRAPHIC_CGF, Get16(head + 6), Get16(head + 8)};
+    if (!CgfPlanesFit(e, head[4], head[5], size_t(info.nWidth) * size_t(info.nHeight))) info.nType = 0;
   } else if (head[0] == 0x89 && head[1] == 'P' && head[2] == 'N' && head[3] == 'G') {
     auto ctx = std::make_unique<PngCtx>();
     ctx->entry = &e;
@@ -228,12 +259,16 @@ int CGraphicLoader::GetGraphicInfo(const char* lpszName, GRAPHICINFO* lpInfo) {
         png_set_read_fn(png, ctx.get(), PngRead);
         png_read_info(png, pinfo);
         info = {GRAPHIC_PNG, int32_t(png_get_image_width(png, pinfo)), int32_t(png_get_image_height(png, pinfo))};
+        // The image data holds at least a filter byte and one byte a pixel per row.
+        const uint64_t raw = uint64_t(png_get_image_height(png, pinfo)) * (uint64_t(png_get_image_width(png, pinfo)) + 1);
+        if (raw > CCompressCodec::MaxUncompressed(e.size)) info.nType = 0;
       }
     }
     png_destroy_read_struct(png ? &png : nullptr, pinfo ? &pinfo : nullptr, nullptr);
   } else if (head[0] == 'B' && head[1] == 'M') {
     BmpHeaders h;
-    if (ReadBmpHeaders(e, &h) && h.bit_count == 24) info = {GRAPHIC_BMP, h.width, h.height};
+    if (ReadBmpHeaders(e, &h) && h.bit_count == 24 && BmpRowsFit(e, h, 54, BmpRowSize24(h.width)))
+      info = {GRAPHIC_BMP, h.width, h.height};
   } else if (std::memcmp(head + 6, "JFIF", 4) == 0) {
     std::vector<uint8_t> data(e.size);
     if (e.Read(data.data(), data.size())) {
@@ -247,9 +282,14 @@ int CGraphicLoader::GetGraphicInfo(const char* lpszName, GRAPHICINFO* lpInfo) {
         jpeg_create_decompress(cinfo);
         jpeg_mem_src(cinfo, data.data(), static_cast<unsigned long>(data.size()));
         jpeg_read_header(cinfo, TRUE);
-        cinfo->out_color_space = JCS_RGB;
-        jpeg_start_decompress(cinfo);
-        info = {GRAPHIC_JPEG, int32_t(cinfo->output_width), int32_t(cinfo->output_height)};
+        // Huffman coding spends at least one bit on every 8 x 8 block of the full-size
+        // component; the check comes before the decompressor sizes its buffers.
+        const uint64_t blocks = (uint64_t(cinfo->image_width) + 7) / 8 * ((uint64_t(cinfo->image_height) + 7) / 8);
+        if (cinfo->arith_code || blocks <= uint64_t(e.size) * 8) {
+          cinfo->out_color_space = JCS_RGB;
+          jpeg_start_decompress(cinfo);
+          info = {GRAPHIC_JPEG, int32_t(cinfo->output_width), int32_t(cinfo->output_height)};
+        }
       }
       jpeg_destroy_decompress(cinfo);
       delete err;
@@ -390,45 +430,54 @@ int CGraphicLoader::GDILoadPNG(const char* lpszName, CGDIGraphic* lpGraphic) {
     if (ok) {
       const int passes = png_set_interlace_handling(png);
       png_read_update_info(png, info);
-      ctx->row.assign(png_get_rowbytes(png, info), 0);
+      const size_t rowbytes = png_get_rowbytes(png, info);
       const int32_t rows = std::min(int32_t(h), lpGraphic->m_nHeight);
       const int32_t cols = std::min(int32_t(w), lpGraphic->m_nWidth);
       const int ch = type == PNG_COLOR_TYPE_RGB ? 3 : type == PNG_COLOR_TYPE_RGB_ALPHA ? 4
                      : type == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
-      if (ctx->row.size() < size_t(cols) * ch) ok = false;
-      for (int pass = 0; ok && pass < passes; ++pass) {
-        const bool last = pass == passes - 1;
-        for (png_uint_32 y = 0; ok && y < h; ++y) {
-          png_read_row(png, ctx->row.data(), nullptr);
-          if (!last || int32_t(y) >= rows) continue;
-          uint32_t* dst = lpGraphic->m_lpBits + size_t(y) * lpGraphic->m_nWidth;
-          uint8_t* alpha = lpGraphic->m_lpAlpha ? lpGraphic->m_lpAlpha + size_t(y) * lpGraphic->m_nWidth : nullptr;
-          const uint8_t* s = ctx->row.data();
-          // The picture was just re-created, so byte 3 is 0 and stays so.
-          if (type == PNG_COLOR_TYPE_RGB) {
-            loadkernel::RgbToPixels(dst, s, size_t(cols));
-          } else if (type == PNG_COLOR_TYPE_RGB_ALPHA && alpha) {
-            loadkernel::RgbaToPixels(dst, alpha, s, size_t(cols));
-          } else if (type == PNG_COLOR_TYPE_RGB_ALPHA) {
-            for (int32_t x = 0; x < cols; ++x, s += 4) {
-              dst[x] = (dst[x] & 0xFF000000) | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
-              if (alpha) alpha[x] = s[3];
-            }
-          } else if (type == PNG_COLOR_TYPE_GRAY_ALPHA) {
-            // Grey with alpha: grey into all three channels.
-            for (int32_t x = 0; x < cols; ++x, s += 2) {
-              dst[x] = (dst[x] & 0xFF000000) | (uint32_t(s[0]) * 0x010101u);
-              if (alpha) alpha[x] = s[1];
-            }
-          } else {
-            for (int32_t x = 0; x < cols; ++x, ++s) {
-              // An index past the palette marks a damaged file.
-              if (s[0] >= npal) { ok = false; break; }
-              const png_color& c = palette[s[0]];
-              dst[x] = (dst[x] & 0xFF000000) | (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue;
-            }
+      if (rowbytes < size_t(cols) * ch) ok = false;
+      // The picture was just re-created, so byte 3 is 0 and stays so.
+      auto convert = [&](int32_t y, const uint8_t* s) {
+        uint32_t* dst = lpGraphic->m_lpBits + size_t(y) * lpGraphic->m_nWidth;
+        uint8_t* alpha = lpGraphic->m_lpAlpha ? lpGraphic->m_lpAlpha + size_t(y) * lpGraphic->m_nWidth : nullptr;
+        if (type == PNG_COLOR_TYPE_RGB) {
+          loadkernel::RgbToPixels(dst, s, size_t(cols));
+        } else if (type == PNG_COLOR_TYPE_RGB_ALPHA && alpha) {
+          loadkernel::RgbaToPixels(dst, alpha, s, size_t(cols));
+        } else if (type == PNG_COLOR_TYPE_RGB_ALPHA) {
+          for (int32_t x = 0; x < cols; ++x, s += 4)
+            dst[x] = (dst[x] & 0xFF000000) | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+        } else if (type == PNG_COLOR_TYPE_GRAY_ALPHA) {
+          // Grey with alpha: grey into all three channels.
+          for (int32_t x = 0; x < cols; ++x, s += 2) {
+            dst[x] = (dst[x] & 0xFF000000) | (uint32_t(s[0]) * 0x010101u);
+            if (alpha) alpha[x] = s[1];
+          }
+        } else {
+          for (int32_t x = 0; x < cols; ++x, ++s) {
+            // An index past the palette marks a damaged file.
+            if (s[0] >= npal) return false;
+            const png_color& c = palette[s[0]];
+            dst[x] = (dst[x] & 0xFF000000) | (uint32_t(c.red) << 16) | (uint32_t(c.green) << 8) | c.blue;
           }
         }
+        return true;
+      };
+      if (ok && passes == 1) {
+        // Plain files: one row buffer, each row converted as it comes.
+        ctx->row.assign(rowbytes, 0);
+        for (png_uint_32 y = 0; ok && y < h; ++y) {
+          png_read_row(png, ctx->row.data(), nullptr);
+          if (int32_t(y) < rows) ok = convert(int32_t(y), ctx->row.data());
+        }
+      } else if (ok) {
+        // Interlaced files: every pass adds its pixels to the rows of one whole image,
+        // which is converted once the last pass is in.
+        uint8_t* image = m_lpBuffers->planes.Get(rowbytes * size_t(h));
+        if (!image) ok = false;
+        for (int pass = 0; ok && pass < passes; ++pass)
+          for (png_uint_32 y = 0; y < h; ++y) png_read_row(png, image + size_t(y) * rowbytes, nullptr);
+        for (int32_t y = 0; ok && y < rows; ++y) ok = convert(y, image + size_t(y) * rowbytes);
       }
       if (ok) png_read_end(png, nullptr);
     }
@@ -444,7 +493,7 @@ int CGraphicLoader::GDILoadBMP(const char* lpszName, CGDIGraphic* lpGraphic) {
   BmpHeaders h;
   if (!e.fp || !ReadBmpHeaders(e, &h) || h.bit_count != 24 || !SizeOk(h.width, h.height)) return 0;
   if (!SeekBmpPixels(e, h, 54)) return 0;
-  const size_t row_size = size_t(h.width) * 3 + size_t(h.width & 3);
+  const size_t row_size = BmpRowSize24(h.width);
   std::vector<uint8_t> row(row_size);
   const int32_t rows = std::min(h.height, lpGraphic->m_nHeight);
   const int32_t cols = std::min(h.width, lpGraphic->m_nWidth);

@@ -13,10 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size -= 2;
   if (split > size) split = size;
   if (!BindFuzzArchive("p.pic", data, split, "p.msk.bmp", data + split, size - split)) return 0;
-  GRAPHICINFO info;
-  // Huge pictures are valid but only slow the search down.
-  if (!GetGraphicLoader().GetGraphicInfo("p.pic", &info) || int64_t(info.nWidth) * info.nHeight > (1 << 20))
-    return 0;
+  // Headers of any size are loaded: the loader must refuse what the entry cannot
+  // hold before it allocates, and the runner's memory limit catches it when not.
   CGDIGraphic pic;
   pic.Load("p.pic");
   return 0;

@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include <jpeglib.h>
+#include <png.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "engine/config/game_variant.h"
 #include "engine/data/FileCtrlArc.h"
@@ -62,6 +67,37 @@ std::vector<uint8_t> EncodeJpeg(int w, int h, int components, uint8_t value) {
   std::vector<uint8_t> out(buf, buf + size);
   free(buf);
   jpeg_destroy_compress(&c);
+  return out;
+}
+
+// A PNG through libpng's writer: rows of `channels` bytes a pixel, plain or interlaced.
+std::vector<uint8_t> WritePng(int w, int h, int type, const std::vector<uint8_t>& pixels, bool interlaced,
+                              const std::vector<png_color>& palette = {}) {
+  std::vector<uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep d, size_t n) {
+        auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(p));
+        v->insert(v->end(), d, d + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, type,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+  png_write_info(png, info);
+  const size_t stride = pixels.size() / size_t(h);
+  std::vector<png_bytep> rows;
+  for (int y = 0; y < h; ++y) rows.push_back(const_cast<png_bytep>(pixels.data() + size_t(y) * stride));
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
   return out;
 }
 
@@ -239,6 +275,81 @@ TEST_F(LoaderTest, RefusedFiles) {
   }
   EXPECT_EQ(g.Load(nullptr), 0);
   EXPECT_EQ(GetGraphicLoader().GDILoad("v1.cgf", nullptr), 0);
+}
+
+TEST_F(LoaderTest, InterlacedPngsLoadLikeTheirPlainTwins) {
+  // 13 x 11 leaves every pass of the seven a partial last block.
+  const int w = 13, h = 11;
+  struct Kind { const char* name; int type; int channels; } kinds[] = {
+      {"palette", PNG_COLOR_TYPE_PALETTE, 1}, {"rgb", PNG_COLOR_TYPE_RGB, 3},
+      {"rgba", PNG_COLOR_TYPE_RGB_ALPHA, 4}, {"greyalpha", PNG_COLOR_TYPE_GRAY_ALPHA, 2}};
+  std::vector<png_color> palette;
+  for (int i = 0; i < 200; ++i) palette.push_back({png_byte(i), png_byte(255 - i), png_byte(i * 7)});
+  for (const Kind& k : kinds) {
+    std::vector<uint8_t> pixels(size_t(w * h * k.channels));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t((i * 53 + i / 7) % (k.channels == 1 ? 200 : 256));
+    const std::vector<png_color> pal = k.type == PNG_COLOR_TYPE_PALETTE ? palette : std::vector<png_color>{};
+    primary_.Add(std::string(k.name) + "_p.png", WritePng(w, h, k.type, pixels, false, pal));
+    primary_.Add(std::string(k.name) + "_i.png", WritePng(w, h, k.type, pixels, true, pal));
+  }
+  Bind();
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    CGDIGraphic plain, interlaced;
+    ASSERT_EQ(plain.Load((std::string(k.name) + "_p.png").c_str()), 1);
+    ASSERT_EQ(interlaced.Load((std::string(k.name) + "_i.png").c_str()), 1);
+    ASSERT_EQ(interlaced.m_nWidth, w);
+    ASSERT_EQ(interlaced.m_nHeight, h);
+    for (int i = 0; i < w * h; ++i) ASSERT_EQ(interlaced.m_lpBits[i], plain.m_lpBits[i]) << "pixel " << i;
+    ASSERT_EQ(interlaced.m_lpAlpha == nullptr, plain.m_lpAlpha == nullptr);
+    if (plain.m_lpAlpha) {
+      for (int i = 0; i < w * h; ++i) ASSERT_EQ(interlaced.m_lpAlpha[i], plain.m_lpAlpha[i]) << "alpha " << i;
+    }
+  }
+}
+
+TEST_F(LoaderTest, InstalledInterlacedPngLoadsLikeLibpngDecodesIt) {
+  const char* path = "/usr/share/doc/libpng-dev/examples/pngtest.png";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) GTEST_SKIP() << "no " << path;
+  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+  primary_.Add("pngtest.png", file);
+  Bind();
+  // libpng's own whole-image read as the independent decode (8-bit RGBA expected).
+  struct Src { const std::vector<uint8_t>* f; size_t pos; } src{&file, 0};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+  png_set_read_fn(png, &src, [](png_structp p, png_bytep d, size_t n) {
+    auto* s = static_cast<Src*>(png_get_io_ptr(p));
+    if (n > s->f->size() - s->pos) png_error(p, "short");
+    std::memcpy(d, s->f->data() + s->pos, n);
+    s->pos += n;
+  });
+  png_read_info(png, info);
+  ASSERT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_RGB_ALPHA);
+  ASSERT_EQ(png_get_bit_depth(png, info), 8);
+  ASSERT_NE(png_get_interlace_type(png, info), PNG_INTERLACE_NONE);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const int w = int(png_get_image_width(png, info)), h = int(png_get_image_height(png, info));
+  std::vector<uint8_t> rgba(size_t(w) * h * 4);
+  std::vector<png_bytep> rows;
+  for (int y = 0; y < h; ++y) rows.push_back(rgba.data() + size_t(y) * w * 4);
+  png_read_image(png, rows.data());
+  png_destroy_read_struct(&png, &info, nullptr);
+
+  CGDIGraphic g;
+  ASSERT_EQ(g.Load("pngtest.png"), 1);
+  ASSERT_EQ(g.m_nWidth, w);
+  ASSERT_EQ(g.m_nHeight, h);
+  ASSERT_NE(g.m_lpAlpha, nullptr);
+  int wrong = 0;
+  for (int i = 0; i < w * h; ++i) {
+    const uint8_t* p = &rgba[size_t(i) * 4];
+    wrong += g.m_lpBits[i] != Px(p[0], p[1], p[2]) || g.m_lpAlpha[i] != p[3];
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(LoaderTest, DeltaVariantRunsAcrossRows) {
