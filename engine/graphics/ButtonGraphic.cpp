@@ -103,7 +103,7 @@ void CButtonGraphic::DrawState(int32_t nState) {
 
 void CButtonGraphic::OnAttach() {
     if (m_lpScreenManager)
-        for (CGDIGraphic& g : m_Graphic) buttonutil::ComposeOverBackBuffer(g, m_lpScreenManager->m_BackBuffer, m_nX, m_nY, false);
+        for (CGDIGraphic& g : m_Graphic) buttonutil::ComposeOverBackBuffer(g, m_lpScreenManager->m_BackBuffer, m_nX, m_nY);
     Redraw();
 }
 

@@ -24,8 +24,8 @@ bool PictureExists(const char* lpszName) {
     return false;
 }
 
-void ComposeOverBackBuffer(CGDIGraphic& picture, CGDIGraphic& backBuffer, int32_t x, int32_t y, bool bOpaqueToo) {
-    if (!picture.m_lpBits || (!picture.m_lpAlpha && !bOpaqueToo)) return;
+void ComposeOverBackBuffer(CGDIGraphic& picture, CGDIGraphic& backBuffer, int32_t x, int32_t y) {
+    if (!picture.m_lpBits || !picture.m_lpAlpha) return;
     const int32_t w = picture.m_nWidth, h = picture.m_nHeight;
     CGDIGraphic canvas;
     if (!canvas.Create(w, h)) return;

@@ -13,10 +13,9 @@ namespace buttonutil {
 bool PictureExists(const char* lpszName);
 
 // Composes the picture once over what the back buffer holds at (x, y): the result,
-// opaque, replaces the picture. bOpaqueToo 0: a picture without an alpha plane stays
-// as it is (image buttons); 1: it is replaced as well, by the back buffer's content,
-// since blending it adds nothing (text buttons, as their looks are specified).
-void ComposeOverBackBuffer(CGDIGraphic& picture, CGDIGraphic& backBuffer, int32_t x, int32_t y, bool bOpaqueToo);
+// opaque, replaces the picture. A picture without an alpha plane is opaque already
+// and stays as it is (replacing it by the screen under it would draw nothing).
+void ComposeOverBackBuffer(CGDIGraphic& picture, CGDIGraphic& backBuffer, int32_t x, int32_t y);
 
 // Copies at most size - 1 bytes and the terminator, never ending on half of a
 // two-byte character.

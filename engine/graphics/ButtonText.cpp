@@ -28,7 +28,7 @@ void LoadLooks(CGDIGraphic (&graphic)[2], const char* lpszName) {
 void PrepareLooks(CGDIGraphic (&graphic)[2], CGDIScreenManager* lpScreen, int32_t x, int32_t y) {
     const CGameData* data = GetGameData();
     for (CGDIGraphic& g : graphic) {
-        if (lpScreen) buttonutil::ComposeOverBackBuffer(g, lpScreen->m_BackBuffer, x, y, true);
+        if (lpScreen) buttonutil::ComposeOverBackBuffer(g, lpScreen->m_BackBuffer, x, y);
         if (data) buttonutil::CopyCaption(g.m_szFace, sizeof(g.m_szFace), data->m_System.m_szFontName);
     }
 }

@@ -41,8 +41,8 @@ void CPanelAnimation::OnAttach() {
     CGDIGraphic& back = m_lpScreenManager->m_BackBuffer;
     const int32_t l = m_nX, t = m_nY, r = m_nX + m_nWidth - 1, b = m_nY + m_nHeight - 1;
     m_Background.BitBlt(0, 0, &back, l, t, r, b, platform::gfx::kRopCopy);
-    // Composed as specified also for a strip without an alpha plane, which then shows
-    // the background only.
+    // A strip without an alpha plane is opaque: its frames are drawn as they are.
+    if (!m_Strip.m_lpAlpha) return;
     CGDIGraphic canvas;
     if (!canvas.Create(m_Strip.m_nWidth, m_Strip.m_nHeight)) return;
     for (int32_t k = 0; k < m_nFrameCount; ++k)

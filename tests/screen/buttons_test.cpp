@@ -66,6 +66,7 @@ protected:
             for (int i = 0; i < 24 * 24; ++i) strip.pixels[size_t(k) * 24 * 24 + i] = Grey(10 + 40 * k);
         AddPicture("strip.cgf", strip);
         AddPicture("short.cgf", SolidPicture(24, 10, Grey(77)));
+        AddPicture("opaque.cgf", SolidPicture(24, 48, Grey(33)));
         BindArchive();
     }
     void TearDown() override {
@@ -277,10 +278,16 @@ TEST_F(TextButtonTest, CaptionIsCentredByItsEstimatedWidth) {
 TEST_F(TextButtonTest, LooksAreComposedOverTheScreenUnderTheButton) {
     m_sm->m_BackBuffer.Fill(0, 0, 90);
     CButtonText button;
-    button.Create("flat.cgf", "", 20, 0, 0, 0);  // no alpha plane: blending it adds nothing
+    button.Create("btn@p.cgf", "", 20, 0, 0, 0);  // alpha 128 over the screen's blue
     m_screen.AddTask(&button, 1, 10, 10);
-    EXPECT_EQ(button.m_Graphic[0].m_lpBits[0] & 0xFFFFFF, 0x00005Au);
-    EXPECT_EQ(Back(12, 12), 0x00005Au);
+    EXPECT_EQ(button.m_Graphic[0].m_lpBits[0] & 0xFFFFFF, 0x646491u);
+    EXPECT_EQ(button.m_Graphic[0].m_lpAlpha, nullptr);
+    // An opaque picture is drawn as it is, not replaced by the screen under it.
+    CButtonText flat;
+    flat.Create("flat.cgf", "", 20, 0, 0, 0);
+    m_screen.AddTask(&flat, 2, 300, 10);
+    EXPECT_EQ(flat.m_Graphic[0].m_lpBits[0] & 0xFFFFFF, Grey(60));
+    EXPECT_EQ(Back(302, 12), Grey(60));
 }
 
 TEST_F(TextButtonTest, TextButtonPostsOnlyPressAndClick) {
@@ -366,6 +373,16 @@ TEST_F(ButtonTest, StripShowsItsFramesAtTheInterval) {
         m_clock.Advance(1);
     }
     EXPECT_EQ(shown, (std::vector<uint32_t>{Grey(10), Grey(50), Grey(90), Grey(130), Grey(10)}));
+}
+
+TEST_F(ButtonTest, StripWithoutAlphaShowsItsFramesAsTheyAre) {
+    m_sm->m_BackBuffer.Fill(0, 0, 200);
+    CPanelAnimation panel;
+    ASSERT_EQ(panel.Create("opaque.cgf", 24, 24), 1);
+    m_screen.AddTask(&panel, 5, 300, 200);
+    panel.Start();
+    panel.DrawFrame();
+    EXPECT_EQ(Back(310, 210), Grey(33));
 }
 
 TEST_F(ButtonTest, StopRestoresTheBackgroundSavedAtAttach) {
