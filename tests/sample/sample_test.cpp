@@ -23,6 +23,7 @@
 #include "engine/data/VoiceDecoder.h"
 #include "engine/graphics/GDIGraphic.h"
 #include "engine/graphics/GraphicLoader.h"
+#include "engine/scenario/ScenarioFile.h"
 #include "platform/audio/sound.h"
 #include "platform/files.h"
 #include "tools/sample/sample_art.h"
@@ -42,6 +43,7 @@ std::vector<uint8_t> ReadAll(const fs::path& p) {
 std::string BuildKey() {
     uint32_t h = 0;
     for (const auto& [name, text] : krsample::BuiltInLists()) h = h * 31 + krsample::Hash(name + text);
+    for (const auto& [name, text] : krsample::BuiltInScenarioListings()) h = h * 31 + krsample::Hash(name + text);
     struct stat st {};
     stat("/proc/self/exe", &st);
     return std::to_string(h) + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtime);
@@ -358,6 +360,103 @@ TEST_P(SampleGame, VoicesDecode) {
     EXPECT_GE(voices, extended ? 4u : 3u);
 }
 
+// Every scenario the table names loads, ends in End, names only pictures, sounds,
+// buttons and scenarios the sample has, and together they reach every result the
+// flows act on: each ending of both games and each mini-game step.
+TEST_P(SampleGame, ScenariosLoadAndReachEveryEnding) {
+    const bool extended = GetParam().extended;
+    GameFolder g(extended, Folder(extended));
+    ASSERT_TRUE(g.bound);
+    ASSERT_EQ(g.data.LoadTables(), 1);
+    CScenarioFile file;
+    file.m_lpData = &g.data;
+    ASSERT_EQ(file.SetArchive(extended ? "Scenari2" : "Scenario"), 1);
+    CFileCtrlArc voices[2];
+    ASSERT_EQ(voices[0].SetArchive("Voice"), 1);
+    if (extended) {
+        ASSERT_EQ(voices[1].SetArchive("Voice2"), 1);
+    }
+
+    std::set<int> named, events, nexts;
+    for (int n = 1; n < g.data.m_nScenarioCount; ++n)
+        if (g.data.m_lpScenarioTable[n].szName[0]) named.insert(n);
+    for (int n : named) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(file.Load(n), 1);
+        std::set<uint32_t> starts;
+        std::vector<uint32_t> jumps;
+        ScriptRecord r;
+        do {
+            r = file.GetCurrentRecord();
+            starts.insert(r.offset);
+            const int op = r.Opcode();
+            const int a = r.cmd.wA;
+            if (op == 6 || op == 7) jumps.push_back(r.cmd.dwJump);
+            if (op == 2) {
+                EXPECT_TRUE(named.count(a)) << "chain to " << a;
+            }
+            if (op == 4) nexts.insert(a);
+            if (op == 5) events.insert(a);
+            if (op == 8) {
+                EXPECT_TRUE(a >= 2 && a <= 4);
+                for (int i = 0; i < a; ++i) EXPECT_FALSE(r.String(i).empty());
+            }
+            if (op == 9) {
+                EXPECT_TRUE(a >= 1 && a <= 8);
+                for (int i = 0; i < a; ++i) {
+                    const std::string s(r.String(i));
+                    const size_t comma = s.find(',', s.find(',') + 1);
+                    ASSERT_NE(comma, std::string::npos) << s;
+                    const std::string button = s.substr(comma + 1) + "@n.cgf";
+                    EXPECT_EQ(g.loader.Archive(0).Open(button.c_str(), CFileCtrl::MODE_EXIST), 1) << button;
+                }
+            }
+            if ((op >= 25 && op <= 27) || (op >= 32 && op <= 37) || op == 44 || (op >= 48 && op <= 51)) {
+                EXPECT_NE(g.data.GamGetCgRecord(a), nullptr) << "picture " << a;
+            }
+            if (op == 46 && !extended) {
+                EXPECT_NE(g.data.GamGetDayRecord(a), nullptr) << "day " << a;
+            }
+            if ((op >= 58 && op <= 61) || op == 64 || op == 65) {
+                char track[32];
+                std::snprintf(track, sizeof track, "%s/track_%02d.wav", extended && a >= 43 ? "Music2" : "Music", a);
+                EXPECT_TRUE(fs::exists(track)) << track;
+            }
+            if (op >= 68 && op <= 71) {
+                const std::string se(r.String(0));
+                EXPECT_TRUE(fs::exists("Sound/" + se + ".wav") || (extended && fs::exists("Sound2/" + se + ".wav")))
+                    << se;
+            }
+            if (op == 74 || op == 75) {
+                const std::string voice = std::string(r.String(0)) + ".vwf";
+                EXPECT_TRUE(voices[0].Open(voice.c_str(), CFileCtrl::MODE_EXIST) ||
+                            voices[1].Open(voice.c_str(), CFileCtrl::MODE_EXIST))
+                    << voice;
+            }
+        } while (file.NextRecord());
+        EXPECT_EQ(r.Opcode(), 0) << "the last record is End";
+        for (uint32_t j : jumps) EXPECT_TRUE(starts.count(j)) << "jump to " << j;
+    }
+    EXPECT_GE(named.size(), extended ? 60u : 12u);
+    if (extended) {
+        // The title's three starts, the story's endings 1 to 5, the mini-game story's
+        // stages, wallpapers and endings, every replay.
+        for (int n : {1, 100, 450, 1040, 1042, 1043}) EXPECT_TRUE(named.count(n)) << n;
+        for (int e : {1, 2, 3, 4, 5, 11, 12, 13, 14, 15, 16, 17, 18}) EXPECT_TRUE(events.count(e)) << "ending " << e;
+        for (int p : {11, 12, 13, 14, 15, 16, 17, 19, 20}) EXPECT_TRUE(nexts.count(p)) << "step " << p;
+        for (int k = 1; k <= 7; ++k) EXPECT_TRUE(named.count(1049 + 2 * k)) << k;
+        for (int k = 1; k <= 6; ++k) EXPECT_TRUE(named.count(1050 + 2 * k)) << k;
+        for (int n : {700, 711, 720, 730, 740, 750, 760}) EXPECT_TRUE(named.count(n)) << n;
+        for (int n = 770; n <= 1030; n += 10) EXPECT_TRUE(named.count(n)) << n;
+        // The recall scenes' read marks.
+        for (int n : {180, 183, 260, 267, 290, 320, 323, 500, 503, 540, 620, 623}) EXPECT_TRUE(named.count(n)) << n;
+    } else {
+        for (int n : {37, 38, 39, 44, 47, 50, 53, 56, 59, 62, 65, 68}) EXPECT_TRUE(named.count(n)) << n;
+        for (int e = 1; e <= 12; ++e) EXPECT_TRUE(events.count(e)) << "ending " << e;
+        EXPECT_TRUE(nexts.empty());  // the main story has no result 2
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Games, SampleGame, ::testing::ValuesIn(kGames),
                          [](const ::testing::TestParamInfo<Game>& info) { return std::string(info.param.name); });
 
@@ -379,7 +478,7 @@ TEST(SampleList, RangesExpandAndOptionsFollowThem) {
     EXPECT_EQ(out[7].Option("alpha"), "1");
 
     const char* bad[] = {"pic G a.cgf\n", "pic G a{1..}.cgf 4x4\n", "zap G a 4x4\n", "cg G t 9-3 4x4\n",
-                         "table S t.tbl\n", "pic G a.cgf 4x4 nokey\n"};
+                         "table S t.tbl\n", "pic G a.cgf 4x4 nokey\n", "snr S s.tbl 1\n"};
     for (const char* text : bad) {
         out.clear();
         EXPECT_FALSE(krsample::ParseList(text, "t.txt", &out, &error)) << text;
@@ -408,6 +507,10 @@ TEST(SampleList, TheBuilderRefusesWhatTheGamesCouldNotRead) {
         {true, "table System cg.tbl count=5\ncg Graphic cg.tbl 5000 4x4\n", "does not belong"},
         {true, "table System cg.tbl count=5\ncg Graphic cg.tbl 3,3 4x4\n", "named twice"},
         {true, "table System t.tbl count=2\ntable System t.tbl count=2\n", "declared twice"},
+        {false, "table System scenario.tbl count=9\nsnr Graphic scenario.tbl 1 ext_replay.txt\n", "go into Scenario"},
+        {true, "table System2 scenari2.tbl count=9\nsnr Scenari2 cg2.tbl 1 ext_replay.txt\n", "through scenari2.tbl"},
+        {true, "table System2 scenari2.tbl count=9\nsnr Scenari2 scenari2.tbl 1 nothing.txt\n", "no scenario listing"},
+        {true, "table System2 scenari2.tbl count=9\nsnr Scenari2 scenari2.tbl 1,1 ext_replay.txt\n", "named twice"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);

@@ -17,6 +17,8 @@
 #include "tools/writers/bmp_writer.h"
 #include "tools/writers/compress_writer.h"
 #include "tools/writers/rle_writer.h"
+#include "tools/writers/scenario_listing.h"
+#include "tools/writers/scenario_writer.h"
 #include "tools/writers/table_writer.h"
 #include "tools/writers/voice_writer.h"
 #include "tools/writers/wave_writer.h"
@@ -370,9 +372,53 @@ std::string CgFileName(const Asset& a) {
 }
 
 std::vector<std::string> GameArchives(bool extended) {
-    if (extended) return {"System", "Graphic", "Voice", "System2", "Graphic2", "Voice2"};
-    return {"System", "Graphic", "Voice"};
+    if (extended) return {"System", "Graphic", "Voice", "System2", "Graphic2", "Voice2", "Scenari2"};
+    return {"System", "Graphic", "Voice", "Scenario"};
 }
+
+namespace {
+
+std::string ScenarioArchive(bool extended) { return extended ? "Scenari2" : "Scenario"; }
+std::string ScenarioTable(bool extended) { return extended ? "scenari2.tbl" : "scenario.tbl"; }
+
+std::string ScenarioStem(int id) {
+    char name[16];
+    std::snprintf(name, sizeof name, "s%04d", id);
+    return name;
+}
+
+bool CompileScenario(const Asset& a, bool extended, std::vector<uint8_t>* out, std::string* error) {
+    const auto& listings = BuiltInScenarioListings();
+    const auto it = listings.find(a.name);
+    if (it == listings.end()) {
+        *error = a.origin + ": no scenario listing " + a.name + " in tools/sample/scenarios";
+        return false;
+    }
+    // A listing shared by several numbers: "{id}" stands for each one's number, and
+    // "{KEY}" for the value of the line's option KEY=VALUE.
+    std::string text = it->second;
+    std::map<std::string, std::string> values = a.options;
+    values["id"] = std::to_string(a.id);
+    for (const auto& [key, value] : values) {
+        const std::string mark = "{" + key + "}";
+        for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+    }
+    std::vector<krw::ScenarioRecord> records;
+    std::string why;
+    if (!krw::AssembleScenario(text, &records, &why)) {
+        *error = a.origin + ": " + a.name + ": " + why;
+        return false;
+    }
+    if (records.empty()) {
+        *error = a.origin + ": " + a.name + " has no commands";
+        return false;
+    }
+    *out = krw::BuildScenario(records, extended ? krs::Game::Extended : krs::Game::Main);
+    return true;
+}
+
+}  // namespace
 
 std::vector<PictureEntry> ListPictures(const std::vector<Asset>& assets, bool extended) {
     // The same files DrawAsset makes, without drawing them.
@@ -417,6 +463,11 @@ bool CheckPlace(const Asset& a, bool extended, std::string* error) {
     const std::vector<std::string> allowed = isFile ? GameFolders(extended) : GameArchives(extended);
     if (std::find(allowed.begin(), allowed.end(), a.where) == allowed.end()) {
         *error = a.origin + ": \"" + a.where + "\" is not " + (isFile ? "a folder" : "an archive") + " of this game";
+        return false;
+    }
+    if (a.kind == Kind::Scenario && (a.where != ScenarioArchive(extended) || a.table != ScenarioTable(extended))) {
+        *error = a.origin + ": this game's scenarios go into " + ScenarioArchive(extended) + " through " +
+                 ScenarioTable(extended);
         return false;
     }
     if (a.kind == Kind::Track && extended && (a.id >= 43) != (a.where == "Music2")) {
@@ -465,10 +516,15 @@ void RunJob(Job& job, bool extended) {
         case Kind::Voice:
             job.outputs.push_back({a.where, "", Lower(a.name + ".vwf"), BuildVoice(a, TrackSeed(a))});
             break;
+        case Kind::Scenario: {
+            std::vector<uint8_t> bytes;
+            if (!CompileScenario(a, extended, &bytes, &job.error)) return;
+            job.outputs.push_back({a.where, "", ScenarioStem(a.id) + ".snr", std::move(bytes)});
+            break;
+        }
         case Kind::Table:
             break;
     }
-    (void)extended;
 }
 
 bool WriteFileBytes(const fs::path& path, const std::vector<uint8_t>& bytes, GameStats* stats, std::string* error) {
@@ -514,14 +570,14 @@ bool BuildGameFrom(bool extended, const std::vector<Asset>& assets, const std::s
         tableOrder.push_back(a.table);
     }
     for (const Asset& a : assets) {
-        if (a.kind != Kind::Cg && a.kind != Kind::Day) continue;
+        if (a.kind != Kind::Cg && a.kind != Kind::Day && a.kind != Kind::Scenario) continue;
         const auto it = tables.find(a.table);
         if (it == tables.end()) {
             *error = a.origin + ": table " + a.table + " is not declared";
             return false;
         }
         const int index = a.table == "cg2.tbl" ? a.id - 5000 : a.id;
-        if (index < 1 || (a.table != "cg2.tbl" && a.table != "day.tbl" && a.id >= 5000)) {
+        if (index < 1 || (a.kind != Kind::Scenario && a.table != "cg2.tbl" && a.table != "day.tbl" && a.id >= 5000)) {
             *error = a.origin + ": id " + std::to_string(a.id) + " does not belong in " + a.table;
             return false;
         }
@@ -531,7 +587,7 @@ bool BuildGameFrom(bool extended, const std::vector<Asset>& assets, const std::s
             *error = a.origin + ": id " + std::to_string(a.id) + " named twice";
             return false;
         }
-        names[size_t(index)] = Stem(CgFileName(a));
+        names[size_t(index)] = a.kind == Kind::Scenario ? ScenarioStem(a.id) : Stem(CgFileName(a));
     }
 
     // Jobs, with the picture formats chosen in list order.

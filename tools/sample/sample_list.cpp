@@ -94,7 +94,7 @@ std::string Substitute(const std::string& s, const std::string& value) {
 const std::map<std::string, Kind> kKinds = {
     {"pic", Kind::Picture}, {"btn", Kind::Button},   {"sheet", Kind::Sheet}, {"cg", Kind::Cg},
     {"day", Kind::Day},     {"table", Kind::Table},  {"wipe", Kind::Wipe},   {"track", Kind::Track},
-    {"se", Kind::Effect},   {"voice", Kind::Voice},
+    {"se", Kind::Effect},   {"voice", Kind::Voice},  {"snr", Kind::Scenario},
 };
 
 }  // namespace
@@ -142,6 +142,13 @@ bool ParseList(const std::string& text, const std::string& fileName, std::vector
                 a.table = w[2];
                 idsField = w[3];
                 next = 4;
+                break;
+            case Kind::Scenario:
+                if (w.size() < 5) return Fail(error, origin, "expected ARCHIVE TABLE IDS LISTING");
+                a.table = w[2];
+                idsField = w[3];
+                a.name = w[4];
+                next = 5;
                 break;
             case Kind::Wipe:
             case Kind::Track:
@@ -206,6 +213,15 @@ const std::map<std::string, std::string>& BuiltInLists() {
         {"main.txt", kListMain},
     };
     return lists;
+}
+
+const std::map<std::string, std::string>& BuiltInScenarioListings() {
+    static const std::map<std::string, std::string> listings = [] {
+        std::map<std::string, std::string> m;
+        for (const auto& l : kScenarioListings) m[l.name] = l.text;
+        return m;
+    }();
+    return listings;
 }
 
 bool GameAssets(bool extended, std::vector<Asset>* out, std::string* error) {

@@ -9,14 +9,14 @@
 
 namespace krsample {
 
-enum class Kind { Picture, Button, Sheet, Cg, Day, Table, Wipe, Track, Effect, Voice };
+enum class Kind { Picture, Button, Sheet, Cg, Day, Table, Wipe, Track, Effect, Voice, Scenario };
 
 struct Asset {
     Kind kind = Kind::Picture;
     std::string where;   // archive base name, or the folder of tracks and effects
-    std::string name;    // file or entry name ("" for tables' declarations: see table)
+    std::string name;    // file or entry name ("" for tables' declarations: see table); Scenario: the listing
     std::string table;   // Cg, Day, Table: the table's file name
-    int id = 0;          // Cg, Day, Wipe, Track: the number
+    int id = 0;          // Cg, Day, Wipe, Track, Scenario: the number
     int width = 0, height = 0;
     std::map<std::string, std::string> options;
     std::string origin;  // "file:line", for messages
@@ -34,5 +34,7 @@ bool GameAssets(bool extended, std::vector<Asset>* out, std::string* error);
 
 // The built-in list texts, by file name.
 const std::map<std::string, std::string>& BuiltInLists();
+// The built-in scenario listings (tools/sample/scenarios), by file name.
+const std::map<std::string, std::string>& BuiltInScenarioListings();
 
 }  // namespace krsample
