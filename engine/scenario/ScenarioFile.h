@@ -45,7 +45,13 @@ struct ScriptRecord {
     uint32_t offset = 0;    // of the record, from the start of the command data
     std::string_view body;  // the bytes after the fixed fields
 
+    // The fixed fields by value (safe to bind to references, unlike the packed ones).
     uint16_t Opcode() const { return cmd.wOpcode; }
+    uint32_t Next() const { return cmd.dwNext; }
+    uint32_t Jump() const { return cmd.dwJump; }
+    uint16_t A() const { return cmd.wA; }
+    uint16_t B() const { return cmd.wB; }
+    uint32_t C() const { return cmd.dwC; }
     // The index-th zero-terminated string of the body, cut at the record's end; a
     // string the record does not hold reads as empty.
     std::string_view String(int index) const;

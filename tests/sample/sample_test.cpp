@@ -390,8 +390,8 @@ TEST_P(SampleGame, ScenariosLoadAndReachEveryEnding) {
             r = file.GetCurrentRecord();
             starts.insert(r.offset);
             const int op = r.Opcode();
-            const int a = r.cmd.wA;
-            if (op == 6 || op == 7) jumps.push_back(r.cmd.dwJump);
+            const int a = r.A();
+            if (op == 6 || op == 7) jumps.push_back(r.Jump());
             if (op == 2) {
                 EXPECT_TRUE(named.count(a)) << "chain to " << a;
             }

@@ -219,7 +219,7 @@ TEST_P(ScenarioReader, WalksAndSeeks) {
     ASSERT_EQ(file.SeekRecord(saved), 1);
     EXPECT_EQ(file.GetCursor(), 60u);
     EXPECT_EQ(file.GetCurrentRecord().Opcode(), 11);
-    EXPECT_EQ(uint16_t{file.GetCurrentRecord().cmd.wA}, 5);
+    EXPECT_EQ(file.GetCurrentRecord().A(), 5);
 
     file.Unload();
     EXPECT_FALSE(file.IsLoaded());
@@ -241,8 +241,8 @@ TEST_P(ScenarioReader, StringsStayInsideTheirRecord) {
 
     const ScriptRecord* r = &file.GetCurrentRecord();
     EXPECT_EQ(r->Opcode(), 8);
-    EXPECT_EQ(uint16_t{r->cmd.wA}, 3);
-    EXPECT_EQ(uint16_t{r->cmd.wB}, 100);
+    EXPECT_EQ(r->A(), 3);
+    EXPECT_EQ(r->B(), 100);
     EXPECT_EQ(r->String(0), "yes");
     EXPECT_EQ(r->String(1), "no");
     EXPECT_EQ(r->String(2), "");
@@ -254,7 +254,7 @@ TEST_P(ScenarioReader, StringsStayInsideTheirRecord) {
     EXPECT_EQ(r->Comparison(), 0);
     ASSERT_EQ(file.NextRecord(), 1);
     EXPECT_EQ(r->Comparison(), -5);
-    EXPECT_EQ(uint32_t{r->cmd.dwJump}, 40u);
+    EXPECT_EQ(r->Jump(), 40u);
     ASSERT_EQ(file.NextRecord(), 1);
     EXPECT_EQ(r->String(0), "tail");
     EXPECT_EQ(r->String(0).data()[4], '\0');  // the buffer ends in zeros

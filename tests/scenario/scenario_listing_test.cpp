@@ -104,7 +104,7 @@ std::vector<krw::ScenarioRecord> ReadBack(const std::vector<uint8_t>& file) {
     if (!reader.LoadEntry(file.data(), file.size())) return records;
     do {
         const ScriptRecord& r = reader.GetCurrentRecord();
-        records.push_back({r.cmd.wOpcode, r.cmd.dwJump, r.cmd.wA, r.cmd.wB, r.cmd.dwC, std::string(r.body)});
+        records.push_back({r.Opcode(), r.Jump(), r.A(), r.B(), r.C(), std::string(r.body)});
     } while (reader.NextRecord());
     return records;
 }

@@ -63,7 +63,7 @@ int List(const krdata::Args& args) {
         std::vector<krw::ScenarioRecord> records;
         do {
             const ScriptRecord& r = file.GetCurrentRecord();
-            records.push_back({r.cmd.wOpcode, r.cmd.dwJump, r.cmd.wA, r.cmd.wB, r.cmd.dwC, std::string(r.body)});
+            records.push_back({r.Opcode(), r.Jump(), r.A(), r.B(), r.C(), std::string(r.body)});
         } while (file.NextRecord());
         std::printf("# %s scenario, %zu records, %u bytes of commands\n",
                     game == krs::Game::Main ? "Selvanor" : "Selv_fun", records.size(), file.GetPlainSize());
