@@ -157,6 +157,12 @@ CAdv* AdvFixture::Start(int32_t nScenario, bool bResume) {
     return adv;
 }
 
+void AdvFixture::Restart() {
+    m_root.SetTask(nullptr, 0);
+    m_data->GamNewPlayState();
+    ClearPosted();
+}
+
 void AdvFixture::Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
 }

@@ -68,6 +68,8 @@ protected:
 
     // Makes the player current (sender 16) with the book; runs no frame.
     CAdv* Start(int32_t nScenario, bool bResume = false);
+    // The player gone, a new play state, nothing posted.
+    void Restart();
     // Frames through the harness; transitions take their idle passes too.
     void Frames(int n);
     // Until no transition runs (at most n passes).

@@ -88,7 +88,7 @@ TEST_F(PlayerTest, SpeedZeroTypesOneCharacterPerFrame) {
 TEST_F(PlayerTest, TextSpeedIsMillisecondsPerCharacterAlsoAcrossTheTickWrap) {
     for (uint32_t start : {200000u, 0xFFFFFFF0u}) {
         SCOPED_TRACE(start);
-        m_root.SetTask(nullptr, 0);
+        Restart();
         m_book.scenarios[kStory] = {Msg(kShort), Op(0)};
         m_data->m_System.m_wTextSpeed = 33;
         m_clock.SetTick(start - 1000);
@@ -350,8 +350,7 @@ TEST_F(PlayerTest, BacklogReleaseKeepsTheMainMusicAndTheEndStopsAll) {
     WriteEffects();
     for (bool viaEnd : {false, true}) {
         SCOPED_TRACE(viaEnd);
-        m_root.SetTask(nullptr, 0);
-        ClearPosted();
+        Restart();
         m_book.scenarios[kStory] = {Op(58, 1), Op(59, 2), Op(70, 0, 0, 0, {"se_loop"}), Msg(kShort), Op(0)};
         Start(kStory);
         ASSERT_TRUE(RunUntil(CAdv::RS_KEYWAIT));
