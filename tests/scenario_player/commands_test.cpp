@@ -120,15 +120,15 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ChainClearsNextAndEnding", {Op(4, 7), Op(5, 9), Op(2, 3), Op(0)}, 3,
                     [](CGameData& d, CAdv&) {
                         const SCENEBLOCK& s = d.m_Play.m_Scene;
-                        EXPECT_EQ(s.m_wChainScenario, 3);
-                        EXPECT_EQ(s.m_wNextScenario, 0);
-                        EXPECT_EQ(s.m_wEndingNo, 0);
+                        EXPECT_EQ(int{s.m_wChainScenario}, 3);
+                        EXPECT_EQ(int{s.m_wNextScenario}, 0);
+                        EXPECT_EQ(int{s.m_wEndingNo}, 0);
                     }},
         CommandCase{"ClearNextKeepsTheEnding", {Op(2, 3), Op(5, 9), Op(3), Op(0)}, 3,
                     [](CGameData& d, CAdv&) {
                         const SCENEBLOCK& s = d.m_Play.m_Scene;
-                        EXPECT_EQ(s.m_wChainScenario, 0);
-                        EXPECT_EQ(s.m_wEndingNo, 9);
+                        EXPECT_EQ(int{s.m_wChainScenario}, 0);
+                        EXPECT_EQ(int{s.m_wEndingNo}, 9);
                     }},
         CommandCase{"IfFlagUnsetJumps", {Jump(Op(6, 33), 2), Op(10, 1), Op(10, 2), Op(0)}, 3,
                     [](CGameData& d, CAdv&) {
@@ -223,7 +223,7 @@ TEST_P(EndTable, Reports) {
     Play(records, int(records.size()));
     EXPECT_TRUE(PostedResult(c.result, c.param));
     EXPECT_EQ(Adv()->m_bEnded, 1);
-    EXPECT_EQ(Scene().m_wNextScenario, c.nextAfter);
+    EXPECT_EQ(int{Scene().m_wNextScenario}, c.nextAfter);
     EXPECT_EQ(m_data->m_System.m_dwEndingBits, c.endingBits);
     EXPECT_TRUE(m_data->GamIsScenarioSeen(kStory));
 }
@@ -248,8 +248,8 @@ TEST_F(CommandTest, ChainLoadsInPlaceAndKeepsSkipOnlyIntoReadText) {
         Play({Op(2, 101), Op(0)}, 1);
         Adv()->m_bSkip = 1;
         Step();  // End: the chain
-        EXPECT_EQ(Scene().m_wScenarioNo, 101);
-        EXPECT_EQ(Scene().m_wChainScenario, 0);
+        EXPECT_EQ(int{Scene().m_wScenarioNo}, 101);
+        EXPECT_EQ(int{Scene().m_wChainScenario}, 0);
         EXPECT_EQ(Adv()->m_bEnded, 0);
         EXPECT_EQ(Adv()->m_bSkip, read ? 1 : 0);
         EXPECT_EQ(Posted(KRE_UPDATE_MENU).size(), 2u);

@@ -85,7 +85,7 @@ TEST_F(SceneTest, DayPictureOnlyInTheMainGame) {
             m_data->m_nDayCount = 0;
         }
         Play({Op(44, kBgRed), Op(46, 1), Op(24, 1), Op(0)}, 3);
-        EXPECT_EQ(Scene().m_wDayId, 1);
+        EXPECT_EQ(int{Scene().m_wDayId}, 1);
         EXPECT_EQ(ScenePixel(10, 10), game == krs::Game::Main ? kBlue : kRed);
     }
 }
@@ -137,7 +137,7 @@ TEST_F(SceneTest, SlideOutClearsTheSlotAndSkipFinishesAtOnce) {
     m_clock.Advance(40);
     Frame();
     EXPECT_EQ(Adv()->m_nRunState, CAdv::RS_SCRIPT);
-    EXPECT_EQ(Scene().m_wCharaId[2], 0);
+    EXPECT_EQ(int{Scene().m_wCharaId[2]}, 0);
     EXPECT_EQ(Adv()->m_nSlotX[2], 480);
     EXPECT_EQ(ScenePixel(480, 400), kRed);
     Step();  // slide-out of the empty left slot: nothing, the next command follows
