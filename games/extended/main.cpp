@@ -1,6 +1,8 @@
 #include "engine/scenario/Adv.h"
 #include "engine/scenario/Backlog.h"
 #include "games/extended/StartupSettings.h"
+#include "minigame/MiniGameMenu.h"
+#include "minigame/Ranking.h"
 #include "screens/Logo.h"
 #include "screens/Title.h"
 
@@ -9,5 +11,7 @@ int main() {
     CTitle::Register();
     CAdv::Register();
     CBacklog::Register();
+    CMiniGameMenu::Register();
+    CRanking::Register();
     return KRWinMain(KRExtendedStartup(), nullptr, 0);
 }
