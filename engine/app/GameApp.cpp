@@ -2,7 +2,6 @@
 
 #include "engine/audio/AudioManager.h"
 #include "engine/data/GameData.h"
-#include "engine/app/MenuCommands.h"
 #include "engine/app/Startup.h"
 #include "engine/graphics/GDIScreenManager.h"
 #include "engine/scenario/MessageLog.h"
@@ -108,18 +107,4 @@ void CGameApp::OnDestroy() {
     m_TaskManager.Exit();
     GetAudioManager()->Release();
     screen->Destroy();
-}
-
-void CGameApp::OnMessage(const ui::Message& msg) {
-    if (msg.kind == ui::MsgKind::Paint) {
-        GetScreenManager()->Paint(&msg.paint);
-        return;
-    }
-    // Menu commands, keys, the mouse, activation and minimising.
-    KRMenuOnMessage(*this, msg);
-}
-
-void CGameApp::UpdateMenu() {
-    ++m_nMenuUpdates;
-    KRUpdateMenu(*this);
 }

@@ -273,3 +273,19 @@ void KRUpdateMenu(CGameApp& app) {
     }
     ui::DrawMenuBar();
 }
+
+// The window procedure's share and the menu refresh of the application live with
+// the commands they hand over to.
+void CGameApp::OnMessage(const ui::Message& msg) {
+    if (msg.kind == ui::MsgKind::Paint) {
+        GetScreenManager()->Paint(&msg.paint);
+        return;
+    }
+    // Menu commands, keys, the mouse, activation and minimising.
+    KRMenuOnMessage(*this, msg);
+}
+
+void CGameApp::UpdateMenu() {
+    ++m_nMenuUpdates;
+    KRUpdateMenu(*this);
+}

@@ -1,7 +1,7 @@
 // The window procedure's handling of the menu commands, the function keys, the
 // routing of keys and mouse into the task tree, the full-screen menu bar,
 // activation and minimising; and the refresh of the menu's marks and states.
-// CGameApp::OnMessage and CGameApp::UpdateMenu hand over to these.
+// CGameApp::OnMessage and CGameApp::UpdateMenu (defined with them) hand over to these.
 #pragma once
 
 #include <cstdint>

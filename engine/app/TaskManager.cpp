@@ -202,10 +202,14 @@ bool CKRTaskManager::_ChangeTask(int32_t nId, int32_t nVariant) {
         return false;
     }
     SetTask(screen, nId);
+    // Everything still in the ring was queued before the change.
+    m_nStaleEvents = (m_nWrite - 1 - m_nRead) & (KR_EVENT_RING - 1);
     return true;
 }
 
 void CKRTaskManager::OnReceiveEvent(KREVENT event) {
+    const bool stale = m_nStaleEvents > 0;
+    if (stale) --m_nStaleEvents;
     switch (event.nCode) {
     case KRE_QUIT:
         _StopAllAudio();
@@ -216,6 +220,11 @@ void CKRTaskManager::OnReceiveEvent(KREVENT event) {
         }
         break;
     case KRE_RESULT:
+        if (stale) {
+            platform::TraceLog("CKRTaskManager::OnReceiveEvent", "result %ld of a replaced screen dropped",
+                               static_cast<long>(event.nParam1));
+            break;
+        }
         _OnResult(event);
         break;
     case KRE_UPDATE_MENU:

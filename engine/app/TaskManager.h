@@ -165,6 +165,10 @@ public:
     KRFLOWHOOKS m_Hooks;
 
 private:
+    // Events still queued from the screen the last change replaced: its results are
+    // dropped (two clicks in one turn must not act twice).
+    int32_t m_nStaleEvents = 0;
+
     void _OnResult(const KREVENT& event);
     void _StopAllAudio();
     void _ClearMessageLog();

@@ -95,15 +95,6 @@ static TABLERECORD* LoadTable(CGameData& data, const char* name, int32_t& count)
     return table.release();
 }
 
-void CGameData::_FreeTables() {
-    delete[] m_lpCgTable;
-    delete[] m_lpCg2Table;
-    delete[] m_lpScenarioTable;
-    delete[] m_lpDayTable;
-    m_lpCgTable = m_lpCg2Table = m_lpScenarioTable = m_lpDayTable = nullptr;
-    m_nCgCount = m_nCg2Count = m_nScenarioCount = m_nDayCount = 0;
-}
-
 int CGameData::LoadTables() {
     _FreeTables();
     int result = 1;
@@ -244,23 +235,6 @@ void CGameData::GamSetVariable(int n, int32_t value) {
 void CGameData::GamMergeFlags() {
     for (int i = 0; i < 200; ++i)
         if (m_Play.m_byFlag[i] == 1) m_System.m_byPersistentFlag[i] = 1;
-}
-
-void CGameData::GamNewPlayState() {
-    memset(&m_SaveHeader, 0, sizeof(m_SaveHeader));
-    memset(&m_Play, 0, sizeof(m_Play));
-    m_SaveHeader.dwMagic = KR_SAVE_MAGIC;
-    SCENEBLOCK& s = m_Play.m_Scene;
-    s.m_wScenarioNo = 1;
-    s.m_bySlotOrder[0] = 0;
-    s.m_bySlotOrder[1] = 2;
-    s.m_bySlotOrder[2] = 1;
-    s.m_wSlotX[0] = static_cast<uint16_t>(m_nWidth / 4);
-    s.m_wSlotX[1] = static_cast<uint16_t>(m_nWidth / 2);
-    s.m_wSlotX[2] = static_cast<uint16_t>(m_nWidth / 4 + m_nWidth / 2);
-    s.m_nScrollStep = 10;
-    s.m_nScrollDelay = 40;
-    memcpy(m_Play.m_byFlag, m_System.m_byPersistentFlag, sizeof(m_Play.m_byFlag));
 }
 
 int CGameData::GamGetScenarioNum() { return m_Play.m_Scene.m_wScenarioNo; }

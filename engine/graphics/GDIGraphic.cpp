@@ -10,7 +10,6 @@
 
 #include "engine/graphics/GDIGraphicKernels.h"
 #include "engine/graphics/GDISaveBMP.h"
-#include "engine/graphics/GraphicLoader.h"
 
 namespace gfx = platform::gfx;
 
@@ -131,8 +130,6 @@ int CGDIGraphic::ReleaseAlpha() {
   m_lpAlpha = nullptr;
   return 1;
 }
-
-int CGDIGraphic::Load(const char* lpszName) { return GetGraphicLoader().GDILoad(lpszName, this); }
 
 int CGDIGraphic::SaveBMP(const char* lpszPath) { return GetGraphicSaver().GDISaveBMP(lpszPath, this); }
 

@@ -616,3 +616,6 @@ uint8_t* CGraphicLoader::LoadReplaceMap(const char* lpszName, uint8_t* lpBuffer,
   arc->Seek(0, 0);
   return result;
 }
+
+// A picture loads itself through the loader, which knows the archives and formats.
+int CGDIGraphic::Load(const char* lpszName) { return GetGraphicLoader().GDILoad(lpszName, this); }

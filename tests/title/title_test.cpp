@@ -330,4 +330,50 @@ TEST_F(TitleTest, TheLogoLeadsToTheTitleThroughTheTaskManager) {
     }
 }
 
+// Two buttons clicked in one loop turn post two results; the first changes the
+// screen, and the second, queued by the title that is gone, must not act too.
+TEST_F(TitleTest, OnlyTheFirstOfTwoResultsInOneTurnChangesTheScreen) {
+    struct Stand : CKRTaskGroup {};
+    int made[2] = {0, 0};
+    GetTaskFactory().Clear();
+    CTitle::Register();
+    for (int k = 0; k < 2; ++k)
+        GetTaskFactory().Register(krs::Game::Extended, k == 0 ? KRT_CG_CHARA : KRT_RECALL,
+                                  [&made, k](int32_t) -> CKRTaskGroup* {
+                                      ++made[k];
+                                      return new Stand;
+                                  });
+    struct Case {
+        int first, second;  // button ids: gallery (6) and recall (8), in either order
+        int32_t screen;
+    } cases[] = {{6, 8, KRT_CG_CHARA}, {8, 6, KRT_RECALL}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        made[0] = made[1] = 0;
+        m_data->m_System.m_dwEndingBits = Bits({1, 2, 3, 4, 5});
+        m_data->m_nCgPage = 3;
+        auto manager = std::make_unique<CKRTaskManager>();
+        manager->Create(640, 480, 0);  // the logo is not registered: no screen yet
+        ASSERT_TRUE(manager->_ChangeTask(KRT_TITLE, KREND_NONE));
+        auto* title = dynamic_cast<CTitle*>(manager->m_lpTask);
+        ASSERT_NE(title, nullptr);
+        for (int i = 0; i < 100 && m_screen->IsEffectRunning(); ++i) {
+            m_clock.Advance(40);
+            m_screen->RunEffect();
+        }
+        manager->Run();  // OnStart
+        title->m_Button[c.first - 1].SendEvent(KRE_BUTTON_CLICK, 0, 0);
+        title->m_Button[c.second - 1].SendEvent(KRE_BUTTON_CLICK, 0, 0);
+        manager->Run();  // the title posts both results, the manager acts on them
+        EXPECT_EQ(manager->m_lpTask->m_nIndex, c.screen);
+        EXPECT_EQ(made[0] + made[1], 1) << "one screen made";
+        EXPECT_EQ(m_data->m_nCgPage, c.screen == KRT_CG_CHARA ? 0 : 3) << "only the first row's effects";
+        manager->Run();
+        EXPECT_EQ(manager->m_lpTask->m_nIndex, c.screen) << "nothing left to act on";
+        manager->Exit();
+        m_audio->StopAll();
+    }
+    GetTaskFactory().Clear();
+}
+
 }  // namespace
