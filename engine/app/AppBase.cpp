@@ -97,16 +97,50 @@ intptr_t CAppBase::_WndProc(const ui::Message& msg) {
     return ui::DefWindowProc(msg);
 }
 
+uint32_t CAppBase::_NextIdle(uint32_t now) {
+    constexpr uint32_t kRate = 60;
+    const int32_t due = _IdleDue();
+    if (due >= 0) {
+        // A transition keeps its own timing; frames count again from its end.
+        m_dwFrameBase = now + uint32_t(due);
+        m_nFrames = 0;
+        return m_dwFrameBase;
+    }
+    if (++m_nFrames == kRate) {
+        m_dwFrameBase += 1000;
+        m_nFrames = 0;
+    }
+    const uint32_t next = m_dwFrameBase + m_nFrames * 1000 / kRate;
+    // More than a frame behind (a long wait inside a task): the frames start again now.
+    if (platform::TickReached(now, next + 1000 / kRate)) {
+        m_dwFrameBase = now;
+        m_nFrames = 0;
+        return now;
+    }
+    return next;
+}
+
 int CAppBase::AppMain() {
     OnInit();
     ui::Message msg;
+    // Messages are handled as they come; idle passes run at 60 a second, and between
+    // them the loop rests in the window layer's wait, so an idle game costs almost nothing.
+    uint32_t nextIdle = platform::GetTickCount();
+    m_dwFrameBase = nextIdle;
+    m_nFrames = 0;
     while (!m_bQuit) {
         if (ui::PeekMessage(msg)) {
             ui::DispatchMessage(msg);
-        } else {
-            if (!m_bActive) platform::Sleep(1);
-            OnIdle();
+            continue;
         }
+        const uint32_t now = platform::GetTickCount();
+        if (!platform::TickReached(now, nextIdle)) {
+            ui::WaitMessage(nextIdle - now);
+            continue;
+        }
+        if (!m_bActive) platform::Sleep(1);
+        OnIdle();
+        nextIdle = _NextIdle(now);
     }
     m_hMenu.reset();
     m_hCheckBitmap.reset();

@@ -58,10 +58,19 @@ public:
 
 protected:
     intptr_t _WndProc(const platform::ui::Message& msg);
+    // After an idle pass: -1 when it ran a frame (the next one is due a 60th of a
+    // second after it), else the milliseconds until the work in hand (a transition
+    // step) is due.
+    virtual int32_t _IdleDue() { return -1; }
     KRHWND _CreateWnd(KRHWND hParent);
 
 private:
+    // When the next idle pass is due, from the pass that started at `now`.
+    uint32_t _NextIdle(uint32_t now);
+
     static CAppBase* s_lpApp;
+    uint32_t m_dwFrameBase = 0;  // start of the current run of frames
+    uint32_t m_nFrames = 0;      // frames since then (under 60)
 };
 
 // The menu's check-mark picture (a small tick).

@@ -5,6 +5,7 @@
 #include "engine/app/Startup.h"
 #include "engine/graphics/GDIScreenManager.h"
 #include "engine/scenario/MessageLog.h"
+#include "platform/clock.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
 
@@ -91,6 +92,14 @@ void CGameApp::OnIdle() {
     const int32_t changed = m_TaskManager.m_bTaskChanged;
     m_TaskManager.m_bTaskChanged = 0;
     if (changed == 1) UpdateMenu();
+}
+
+int32_t CGameApp::_IdleDue() {
+    const CGDIScreenManager* screen = GetScreenManager();
+    if (!screen->IsEffectRunning()) return -1;
+    if (!screen->m_bEffectWait || screen->m_dwEffectNext == 0) return 0;
+    const uint32_t now = platform::GetTickCount();
+    return platform::TickReached(now, screen->m_dwEffectNext) ? 0 : int32_t(screen->m_dwEffectNext - now);
 }
 
 void CGameApp::OnDestroy() {

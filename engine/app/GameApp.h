@@ -37,6 +37,10 @@ public:
     // The bounds of this game: the whole screen, or the work area in the main game.
     static KRBOUNDS WindowBounds();
 
+protected:
+    int32_t _IdleDue() override;
+
+public:
     CKRTaskManager m_TaskManager;
     CMenuBarDlg m_MenuBar;  // the full-screen menu bar
     int32_t m_bCheckInstalled = 0;

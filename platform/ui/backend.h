@@ -33,6 +33,8 @@ public:
     // Moves the input of the window system into the shared state (RawEvents), and in
     // the SDL backend runs a UI frame when something of the UI changed.
     virtual void Pump() = 0;
+    // Blocks until the window system has input or `ms` have passed.
+    virtual void Wait(uint32_t ms) = 0;
     // The framebuffer rectangle changed (client coordinates): get it on screen.
     virtual void Present(const Rect& rc) = 0;
     virtual void WarpPointer(Point windowPixel) = 0;

@@ -326,6 +326,13 @@ bool PeekMessage(Message& out) {
     return false;
 }
 
+void WaitMessage(uint32_t timeoutMs) {
+    auto& s = S();
+    if (!s.backend || timeoutMs == 0) return;
+    if (!s.queue.empty() || (s.paintPending && s.hasWindow && s.visible)) return;
+    s.backend->Wait(timeoutMs);
+}
+
 void PostMessage(MsgKind kind, uintptr_t wParam, intptr_t lParam) { detail::Enqueue(kind, wParam, lParam); }
 void PostCommand(uint32_t id) { detail::Enqueue(MsgKind::Command, MakeWParam(id, 0), 0); }
 void PostQuitMessage(int exitCode) { detail::Enqueue(MsgKind::Quit, static_cast<uintptr_t>(exitCode), 0); }

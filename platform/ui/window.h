@@ -92,6 +92,9 @@ void SetTestBitsPerPixel(int bits);
 // strip is open this does not return (idle passes pause, as with native menus);
 // the window keeps repainting.
 bool PeekMessage(Message& out);
+// The loop's rest between idle passes: returns when input may have arrived or after
+// `timeoutMs`, whichever comes first; at once when a message is queued already.
+void WaitMessage(uint32_t timeoutMs);
 // Queues a message for a later loop turn.
 void PostMessage(MsgKind kind, uintptr_t wParam = 0, intptr_t lParam = 0);
 // Queues a menu command (Command with the id in the low word).

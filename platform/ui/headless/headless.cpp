@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 
+#include "platform/clock.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/dialog_impl.h"
 #include "platform/ui/metrics.h"
@@ -82,6 +83,10 @@ public:
                 G().pointer = {ev.x, ev.y};
             detail::Translate(ev);
         }
+    }
+    // Time passes on the clock in force (a test's fake clock moves by the wait).
+    void Wait(uint32_t ms) override {
+        if (G().input.empty() && !g_signalled) platform::Sleep(ms);
     }
     void Present(const Rect& rc) override {
         Record("Present " + Str({rc.left, rc.top}) + " " + std::to_string(rc.Width()) + "x" + std::to_string(rc.Height()));

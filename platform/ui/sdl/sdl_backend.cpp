@@ -127,6 +127,10 @@ public:
         SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+        // The software renderer presents through the window system's shared-memory
+        // picture; without this SDL opens a trial OpenGL context to decide, and the GL
+        // driver it loads stays (some 75 MB and a thread per core under a software GL).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         if (SDL_GetNumVideoDisplays() < 1) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -141,8 +145,11 @@ public:
         m_win = SDL_CreateWindow(ToUtf8(desc.title, CodePage::CP936).c_str(), pos.x, pos.y + kCaptionHeight,
                                  outer.width, outer.height - kCaptionHeight, SDL_WINDOW_HIDDEN);
         if (!m_win) return false;
-        m_ren = SDL_CreateRenderer(m_win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-        if (!m_ren) m_ren = SDL_CreateRenderer(m_win, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        // Everything is composed in memory and only changed rectangles of a 640 x 480
+        // picture are shown: the software renderer does that for less than a GPU upload
+        // (and far less than a GL that is itself software, as on a remote or virtual display).
+        m_ren = SDL_CreateRenderer(m_win, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        if (!m_ren) m_ren = SDL_CreateRenderer(m_win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         if (!m_ren) {
             SDL_DestroyWindow(m_win);
             m_win = nullptr;
@@ -248,7 +255,8 @@ public:
 
     void Pump() override {
         SDL_Event e;
-        bool any = false;
+        bool any = m_woken;
+        m_woken = false;
         while (SDL_PollEvent(&e)) {
             any = true;
             Handle(e);
@@ -260,6 +268,13 @@ public:
             // ImGui sees a press and its release in separate frames: give it the next one.
             if (any) m_redraw = true;
         }
+    }
+
+    void Wait(uint32_t ms) override {
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, int(std::min<uint32_t>(ms, 1000)))) return;
+        Handle(e);
+        m_woken = true;  // the next pump composes a UI frame for it, as for polled input
     }
 
     void Present(const Rect& rc) override {
@@ -388,6 +403,7 @@ private:
     bool m_uiActive = false;  // a control holds the mouse (a slider being dragged)
     bool m_uiText = false;
     uint32_t m_lastFrame = 0;
+    bool m_woken = false;  // Wait handled an event the next Pump has not seen
     std::string m_fontPath;
     int m_fontIndex = 0;
     bool m_haveFont = false;
