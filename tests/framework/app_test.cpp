@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/data/GameData.h"
 #include "engine/app/GameApp.h"
@@ -233,4 +234,66 @@ TEST_F(AppTest, QuitDuringTheFrameShutsDownCleanly) {
     EXPECT_EQ(app.m_TaskManager.m_lpTask, nullptr) << "no title was created after the quit";
     app.OnIdle();  // the loop's last turn may still come: nothing runs
     EXPECT_EQ(app.m_TaskManager.m_lpTask, nullptr);
+}
+
+namespace {
+
+// An application that records when its idle passes run; it ends itself after a
+// second of the fake clock.
+class PacedApp : public CAppBase {
+public:
+    void OnIdle() override {
+        const uint32_t now = platform::GetTickCount();
+        if (m_times.empty()) m_start = now;
+        m_times.push_back(now - m_start);
+        if (m_input) ui::headless::Inject(ui::RawEvent::Motion(10, int(m_times.size())));
+        if (now - m_start >= 1000) ui::DestroyMainWindow();
+    }
+    void OnMessage(const ui::Message& msg) override {
+        if (msg.kind == ui::MsgKind::MouseMove) ++m_moves;
+    }
+    int32_t _IdleDue() override { return int(m_times.size()) <= m_steps ? m_stepMs : -1; }
+
+    std::vector<uint32_t> m_times;
+    uint32_t m_start = 0;
+    bool m_input = false;
+    int m_steps = 0;      // passes that run a transition step
+    int32_t m_stepMs = 0; // its interval
+    int m_moves = 0;
+};
+
+}  // namespace
+
+// Idle passes follow a 60 Hz frame clock, with the loop resting between them; input
+// is handled as it comes without running frames early; a transition steps at its own
+// interval and the frames count again from its end.
+TEST_F(AppTest, IdlePassesRunSixtyASecondAndTransitionStepsAtTheirInterval) {
+    struct Case {
+        const char* name;
+        bool input;
+        int steps;
+        int32_t stepMs;
+    } cases[] = {{"frames", false, 0, 0}, {"frames with input", true, 0, 0}, {"transition first", false, 20, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PacedApp app;
+        app.m_input = c.input;
+        app.m_steps = c.steps;
+        app.m_stepMs = c.stepMs;
+        ASSERT_NE(app.Create(nullptr, 0, -1, -1, 640, 480, "Test", nullptr), nullptr);
+        EXPECT_EQ(app.AppMain(), 0);
+        ASSERT_GE(app.m_times.size(), 2u);
+        size_t i = 1;
+        for (; i <= size_t(c.steps) && i < app.m_times.size(); ++i)
+            EXPECT_EQ(app.m_times[i] - app.m_times[i - 1], uint32_t(c.stepMs)) << "step " << i;
+        const uint32_t framesFrom = app.m_times[i - 1];
+        for (; i < app.m_times.size(); ++i) {
+            const uint32_t gap = app.m_times[i] - app.m_times[i - 1];
+            EXPECT_TRUE(gap == 16 || gap == 17) << "pass " << i << " after " << gap << " ms";
+        }
+        const size_t frames = app.m_times.size() - 1 - size_t(c.steps);
+        EXPECT_NEAR(double(frames), (1000.0 - framesFrom) * 60 / 1000, 1.0);
+        if (c.input) EXPECT_GE(app.m_moves, int(app.m_times.size()) - 1) << "every move was handled";
+        ui::headless::Reset();
+    }
 }
