@@ -1,5 +1,6 @@
 #include "platform/diag.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -52,14 +53,20 @@ void ShowWarning(const char* format, ...) {
         sink = g_sink;
         caption = g_caption;
     }
-    // Called outside the lock: the box runs its own loop and may warn again.
+    // Called outside the lock: the box runs its own loop and may warn again. The box
+    // prints its own line.
     if (sink) {
         sink(caption, text);
         return;
     }
-    std::string line = caption.empty() ? ToUtf8(text, CodePage::CP936)
-                                       : ToUtf8(caption, CodePage::CP936) + ": " + ToUtf8(text, CodePage::CP936);
-    std::fprintf(stderr, "%s\n", line.c_str());
+    PrintWarningLine(text, CodePage::CP936);
+}
+
+void PrintWarningLine(const std::string& text, CodePage cp) {
+    std::string line = ToUtf8(text, cp);
+    for (char& c : line)
+        if (c == '\n' || c == '\r') c = ' ';
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
     std::fflush(stderr);
 }
 

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/codepage.h"
+
 namespace platform {
 
 // Trace reporter: callers pass their class and method name and a printf-style
@@ -21,6 +23,10 @@ using WarningSink = std::function<void(const std::string& caption, const std::st
 void SetWarningSink(WarningSink sink);
 // The caption of every warning (the game's window title, CP936 bytes).
 void SetWarningCaption(const std::string& caption);
+// A warning's text on standard error as one UTF-8 line: the program's name, then the
+// text with its line breaks as spaces. Every warning box also goes here, so a refusal
+// is never invisible (no display, or a box that cannot be shown).
+void PrintWarningLine(const std::string& text, CodePage cp);
 
 // 1 when the engine path exists and is not a directory, else 0.
 int FileExists(const char* path);

@@ -64,6 +64,7 @@ std::unique_ptr<BackendImpl> MakeSdlBackend();
 struct State {
     std::unique_ptr<BackendImpl> backend;
     bool headless = false;
+    bool noDisplay = false;      // no display could be opened: no window either
     bool hasWindow = false;
     bool visible = false;
     bool minimized = false;

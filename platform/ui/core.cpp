@@ -132,13 +132,14 @@ bool InitUi(Backend backend) {
     auto& s = S();
     if (s.backend) return true;
     bool wantHeadless = backend == Backend::Headless;
+    bool asked = wantHeadless;  // headless by request, not for want of a display
     if (backend == Backend::Auto) {
         const char* env = std::getenv("KRS_UI_HEADLESS");
         const char* drv = std::getenv("SDL_VIDEODRIVER");
         bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-        if ((env && *env && std::strcmp(env, "0") != 0) || !display ||
-            (drv && (std::strcmp(drv, "dummy") == 0 || std::strcmp(drv, "offscreen") == 0)))
-            wantHeadless = true;
+        asked = (env && *env && std::strcmp(env, "0") != 0) ||
+                (drv && (std::strcmp(drv, "dummy") == 0 || std::strcmp(drv, "offscreen") == 0));
+        wantHeadless = asked || !display;
     }
     if (!wantHeadless) {
         auto sdl = detail::MakeSdlBackend();
@@ -153,6 +154,9 @@ bool InitUi(Backend backend) {
         s.backend = detail::MakeHeadlessBackend();
         s.backend->Start();
         s.headless = true;
+        // With no display the window is refused, so that the program says so and ends
+        // instead of running invisibly; warnings still reach standard error.
+        s.noDisplay = !asked;
     }
     InstallWarningSink();
     return true;
@@ -174,7 +178,7 @@ Point CentredPosition(Size outer) {
 
 bool CreateMainWindow(const WindowDesc& desc, WindowProc proc) {
     auto& s = S();
-    if (!s.backend || s.hasWindow || desc.clientWidth <= 0 || desc.clientHeight <= 0) return false;
+    if (!s.backend || s.noDisplay || s.hasWindow || desc.clientWidth <= 0 || desc.clientHeight <= 0) return false;
     s.clientW = desc.clientWidth;
     s.clientH = desc.clientHeight;
     s.menu = desc.menu;

@@ -14,6 +14,7 @@ int MessageBox(const MsgBoxDesc& desc) {
     // An owner that is gone falls back to the window, then to nothing.
     if (d.owner.kind == MsgBoxOwner::Dialog && !IsDialogAlive(d.owner.dialog)) d.owner = MsgBoxOwner::Window();
     if (d.owner.kind == MsgBoxOwner::MainWindow && !s.hasWindow) d.owner = MsgBoxOwner{};
+    if (d.icon == MsgBoxIcon::Warning) platform::PrintWarningLine(d.text, d.codePage);
     int answer = s.backend->ShowMessageBox(d);
     if (d.buttons == MsgBoxButtons::Ok) return kIdOk;
     return answer == kIdYes ? kIdYes : kIdNo;

@@ -23,7 +23,9 @@ class Menu;
 enum class Backend { Auto, Sdl, Headless };
 
 // Auto picks the SDL backend when a display is available and KRS_UI_HEADLESS is
-// unset or 0, else the headless one. Returns false when the SDL backend was asked
+// unset or 0, else the headless one; when it is headless only for want of a display
+// (none named, or none that opens) no window can be created, while message boxes
+// still reach standard error. Returns false when the SDL backend was asked
 // for explicitly and cannot start. Calling it again keeps the first choice.
 bool InitUi(Backend backend = Backend::Auto);
 // Closes the window (without sending Destroy), every dialog and the backend.

@@ -293,7 +293,9 @@ TEST_F(AppTest, IdlePassesRunSixtyASecondAndTransitionStepsAtTheirInterval) {
         }
         const size_t frames = app.m_times.size() - 1 - size_t(c.steps);
         EXPECT_NEAR(double(frames), (1000.0 - framesFrom) * 60 / 1000, 1.0);
-        if (c.input) EXPECT_GE(app.m_moves, int(app.m_times.size()) - 1) << "every move was handled";
+        if (c.input) {
+            EXPECT_GE(app.m_moves, int(app.m_times.size()) - 1) << "every move was handled";
+        }
         ui::headless::Reset();
     }
 }

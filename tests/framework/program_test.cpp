@@ -7,7 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <string_view>
 #include <tuple>
@@ -50,10 +54,15 @@ protected:
         // On a display (under Xvfb) the programs use their real window backend.
         const bool onDisplay = std::getenv("KRS_PROGRAM_ON_DISPLAY") != nullptr;
         std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            if (!onDisplay || std::string_view(*e).substr(0, 16) != "SDL_VIDEODRIVER=") env.emplace_back(*e);
+        auto named = [](std::string_view e, std::string_view name) { return e.substr(0, name.size()) == name; };
+        for (char** e = environ; *e; ++e) {
+            if ((onDisplay || m_noDisplay) && named(*e, "SDL_VIDEODRIVER=")) continue;
+            if (m_noDisplay && (named(*e, "DISPLAY=") || named(*e, "WAYLAND_DISPLAY=") || named(*e, "KRS_UI_HEADLESS=")))
+                continue;
+            env.emplace_back(*e);
+        }
         env.push_back("KRS_LOCK_PREFIX=" + m_prefix);
-        if (!onDisplay) env.push_back("SDL_VIDEODRIVER=dummy");
+        if (!onDisplay && !m_noDisplay) env.push_back("SDL_VIDEODRIVER=dummy");
         env.push_back("SDL_AUDIODRIVER=dummy");
         std::vector<char*> envp;
         for (auto& s : env) envp.push_back(s.data());
@@ -61,6 +70,8 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+        const std::string err = (m_root / "stderr.txt").string();
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         char* argv[] = {const_cast<char*>(program), nullptr};
         pid_t pid = -1;
         EXPECT_EQ(posix_spawn(&pid, program, &actions, nullptr, argv, envp.data()), 0);
@@ -88,7 +99,13 @@ protected:
         return false;
     }
 
+    std::string Stderr() const {
+        std::ifstream in(m_root / "stderr.txt");
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
     fs::path m_root, m_ext, m_main;
+    bool m_noDisplay = false;  // started with no display named at all
     std::string m_prefix;
     std::vector<pid_t> m_running;
 };
@@ -132,4 +149,25 @@ TEST_F(ProgramTest, TermEndsEitherGameWithZero) {
 TEST_F(ProgramTest, MissingArchiveEndsWithMinusOne) {
     fs::remove(m_ext / "Graphic2.arc");
     EXPECT_EQ(Wait(Start(KRS_SELV_FUN, m_ext)), 255);
+}
+
+// With no display (a login over ssh) nothing may run invisibly: a start-up warning
+// reaches standard error as one line with the program's name, and the program ends
+// with -1: the system archive's warning in an empty folder, the window's on game data.
+TEST_F(ProgramTest, WithNoDisplayTheWarningGoesToStandardErrorAndTheProgramEnds) {
+    m_noDisplay = true;
+    const fs::path empty = m_root / "empty";
+    fs::create_directories(empty);
+    struct Case {
+        fs::path dir;
+        const char* line;
+    } cases[] = {
+        {empty, "Selv_fun: 找不到Selvanor的系统档案文件\n"},
+        {m_ext, "Selv_fun: 应用程序初始化失败\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Wait(Start(KRS_SELV_FUN, c.dir)), 255) << c.dir;
+        const std::string err = Stderr();
+        EXPECT_NE(err.find(c.line), std::string::npos) << err;
+    }
 }

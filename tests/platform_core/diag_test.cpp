@@ -41,13 +41,14 @@ TEST_F(Warnings, LongMessagesAreCutTo1023Bytes) {
     EXPECT_EQ(m_text, std::string(1022, 'y'));
 }
 
-TEST_F(Warnings, WithoutABoxTheTextGoesToStandardErrorAsUtf8) {
+// One UTF-8 line, the program's name first (a line break of the text becomes a space).
+TEST_F(Warnings, WithoutABoxTheTextGoesToStandardErrorAsOneUtf8Line) {
     platform::SetWarningSink(nullptr);
     platform::SetWarningCaption(platform::FromUtf8("标题", platform::CodePage::CP936));
     ::testing::internal::CaptureStderr();
-    platform::ShowWarning("%s", "\xBC\xEC\xB2\xE2\xB5\xBD\xD6\xD8\xB8\xB4\xC6\xF4");  // CP936 bytes
+    platform::ShowWarning("%s\n%s", "\xBC\xEC\xB2\xE2\xB5\xBD\xD6\xD8\xB8\xB4\xC6\xF4", "x");  // CP936 bytes
     std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "标题: 检测到重复启\n");
+    EXPECT_EQ(err, std::string(program_invocation_short_name) + ": 检测到重复启 x\n");
     EXPECT_EQ(m_shown, 0);
 }
 

@@ -366,6 +366,13 @@ public:
     void OnDialogOpened(DialogHandle) override { m_redraw = true; }
 
     int ShowMessageBox(const MsgBoxDesc& d) override;
+    struct BoxLayout {
+        int w = 0, h = 0, textH = 0, iconW = 0, by = 0;  // client size, text height, icon room, button row
+    };
+    BoxLayout LayOutBox(const MsgBoxDesc& d, const std::string& text, int maxW);
+    // maxW: the widest the box may be (0: the client area less a margin).
+    int OwnedBox(const MsgBoxDesc& d, const std::string& caption, const std::string& text, int maxW = 0);
+    int BoxWindow(const MsgBoxDesc& d, const std::string& caption, const std::string& text);
     void Beep() override {
         // No system bell through SDL; the terminal's bell stands in for it.
         fputc('\a', stderr);
@@ -856,13 +863,53 @@ int SdlBackend::ShowMessageBox(const MsgBoxDesc& d) {
         box.numbuttons = yn ? 2 : 1;
         box.buttons = yn ? yesNo : ok;
         int hit = -1;
-        if (SDL_ShowMessageBox(&box, &hit) != 0) {
-            fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-            return yn ? kIdNo : kIdOk;
-        }
-        return hit < 0 ? (yn ? kIdNo : kIdOk) : hit;
+        if (SDL_ShowMessageBox(&box, &hit) == 0) return hit < 0 ? (yn ? kIdNo : kIdOk) : hit;
+        // SDL's box needs a desktop helper that a plain X server or a remote display may
+        // lack: before the window exists the box gets a window of its own.
+        if (!m_win) return BoxWindow(d, caption, text);
     }
-    // Owned boxes are dialogs of ours, drawn like every other dialog (the same CJK font).
+    return OwnedBox(d, caption, text);
+}
+
+// A window just big enough for the box, centred on the screen, for the time it is up.
+int SdlBackend::BoxWindow(const MsgBoxDesc& d, const std::string& caption, const std::string& text) {
+    const bool yn = d.buttons == MsgBoxButtons::YesNo;
+    State& s = S();
+    const int maxW = std::max(200, ScreenSize().width - 20);
+    const BoxLayout box = LayOutBox(d, text, maxW);
+    WindowDesc wd;
+    wd.clientWidth = box.w;
+    wd.clientHeight = box.h + kCaptionHeight;
+    s.clientW = wd.clientWidth;
+    s.clientH = wd.clientHeight;
+    s.menu = nullptr;
+    s.windowed = true;
+    s.displayChanged = false;
+    s.framebuffer.assign(size_t(s.clientW) * s.clientH, 0x00EDEDED);
+    const Size outer = OuterSizeFromClient(s.clientW, s.clientH, false);
+    const Size screen = ScreenSize();
+    if (!CreateWindow(wd, {(screen.width - outer.width) / 2, (screen.height - outer.height) / 2}, outer)) {
+        s.framebuffer.clear();
+        return yn ? kIdNo : kIdOk;
+    }
+    SDL_SetWindowTitle(m_win, caption.c_str());
+    s.hasWindow = true;
+    s.visible = true;
+    Show();
+    const int answer = OwnedBox(d, caption, text, maxW);
+    // A close request on the box window takes the window down with it.
+    DestroyWindow();
+    s.hasWindow = false;
+    s.visible = false;
+    s.paintPending = false;
+    s.queue.clear();
+    s.framebuffer.clear();
+    s.clientW = 640;
+    s.clientH = 480;
+    return answer;
+}
+
+SdlBackend::BoxLayout SdlBackend::LayOutBox(const MsgBoxDesc& d, const std::string& text, int maxW) {
     int lines = 1, widest = 0, cur = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
@@ -871,17 +918,26 @@ int SdlBackend::ShowMessageBox(const MsgBoxDesc& d) {
         cur += c < 0x80 ? kUiFontPixels / 2 : kUiFontPixels;
     }
     widest = std::max(widest, cur);
-    int w = std::clamp(widest + 40, 200, m_clientW - 20);
-    int textH = lines * (kUiFontPixels + 2) + 8;
-    int h = textH + 20 + 26 + 12;
+    BoxLayout b;
+    b.w = std::clamp(widest + 40, 200, maxW);
+    b.textH = lines * (kUiFontPixels + 2) + 8;
+    b.iconW = d.icon == MsgBoxIcon::None ? 0 : 44;
+    b.w = std::min(b.w + b.iconW, maxW);
+    b.by = std::max(14 + b.textH + 8, b.iconW ? 14 + 32 + 8 : 0);
+    b.h = b.by + 26 + 12;
+    return b;
+}
+
+// Owned boxes are dialogs of ours, drawn like every other dialog (the same CJK font).
+int SdlBackend::OwnedBox(const MsgBoxDesc& d, const std::string& caption, const std::string& text, int maxW) {
+    const BoxLayout b = LayOutBox(d, text, maxW > 0 ? maxW : m_clientW - 20);
+    const int w = b.w, h = b.h, iconW = b.iconW, textH = b.textH, by = b.by;
+    // The icon and the text take ids no answer uses (OK is 1): a click finds the button.
+    constexpr int kIconId = 0xFFFE, kTextId = 0xFFFF;
     std::vector<ControlDef> ctls;
-    const int iconW = d.icon == MsgBoxIcon::None ? 0 : 44;
-    w = std::min(w + iconW, m_clientW - 20);
-    if (iconW) ctls.push_back({ControlKind::Picture, 2, nullptr, 14, 14, 32, 32, 0});
-    ctls.push_back({ControlKind::Static, 1, text.c_str(), 20 + iconW, 14, w - 40 - iconW, textH, 0});
+    if (iconW) ctls.push_back({ControlKind::Picture, kIconId, nullptr, 14, 14, 32, 32, 0});
+    ctls.push_back({ControlKind::Static, kTextId, text.c_str(), 20 + iconW, 14, w - 40 - iconW, textH, 0});
     bool yn = d.buttons == MsgBoxButtons::YesNo;
-    int by = std::max(14 + textH + 8, iconW ? 14 + 32 + 8 : 0);
-    h = by + 26 + 12;
     if (yn) {
         ctls.push_back({ControlKind::PushButton, kIdYes, "是(&Y)", w / 2 - 90, by, 80, 26, kStyleDefault});
         ctls.push_back({ControlKind::PushButton, kIdNo, "否(&N)", w / 2 + 10, by, 80, 26, kStyleCancel});
@@ -893,7 +949,7 @@ int SdlBackend::ShowMessageBox(const MsgBoxDesc& d) {
     Rect owner = d.owner.kind == MsgBoxOwner::Dialog ? GetDialogRect(d.owner.dialog) : Rect{0, 0, m_clientW, m_clientH};
     int answer = RunModalDialog(t, [&, owner, w, h](DialogHandle dlg, const Message& m) -> intptr_t {
         if (m.kind == MsgKind::InitDialog) {
-            if (d.icon != MsgBoxIcon::None) SetPictureImage(dlg, 2, IconImage(d.icon));
+            if (d.icon != MsgBoxIcon::None) SetPictureImage(dlg, kIconId, IconImage(d.icon));
             int x = owner.left + (owner.Width() - w) / 2;
             int y = owner.top + (owner.Height() - h - kCaptionHeight) / 2;
             MoveDialog(dlg, std::max(0, x), std::max(0, y));
