@@ -22,29 +22,32 @@ differs() {
     [ "${changed:-0}" -gt 300 ] 2>/dev/null
 }
 
-"$program" > "$root/out.txt" 2>&1 &
-pid=$!
-
-n=0
-while :; do
-    sleep 0.3
-    shot logo
-    [ "$(pixel logo 5 5)" = "FFFFFF" ] && [ "$(pixel logo 200 160)" != "FFFFFF" ] && break
-    n=$((n + 1))
-    [ $n -lt 20 ] || fail "no logo on the screen"
-done
-
-xdotool mousemove 600 300 click 1
-n=0
-while :; do
-    sleep 0.3
+# to_title: starts the program and clicks past its logo to the title.
+to_title() {
+    "$program" > "$root/out.txt" 2>&1 &
+    pid=$!
+    n=0
+    while :; do
+        sleep 0.3
+        shot logo
+        [ "$(pixel logo 5 5)" = "FFFFFF" ] && [ "$(pixel logo 200 160)" != "FFFFFF" ] && break
+        n=$((n + 1))
+        [ $n -lt 20 ] || fail "no logo on the screen"
+    done
+    xdotool mousemove 600 300 click 1
+    n=0
+    while :; do
+        sleep 0.3
+        shot title
+        [ "$(pixel title 5 5)" != "FFFFFF" ] && break
+        n=$((n + 1))
+        [ $n -lt 20 ] || fail "no title after the click"
+    done
+    sleep 1
     shot title
-    [ "$(pixel title 5 5)" != "FFFFFF" ] && break
-    n=$((n + 1))
-    [ $n -lt 20 ] || fail "no title after the click"
-done
-sleep 1
-shot title
+}
+
+to_title
 bg=$(pixel title 600 300)
 # A first start: start, continue and end in a row along the bottom, no column.
 for at in "200 438" "304 438" "416 438"; do
@@ -73,4 +76,24 @@ done
 wait $pid
 rc=$?
 [ $rc -eq 0 ] || fail "exit code $rc"
-echo "main game: logo, title, hover and end ran in the real window"
+
+# A new play: the music fades, the first route's story shows its first message.
+to_title
+xdotool mousemove 230 438 click 1
+# Past the fade: the picture holds still, is not black, and has text where the title had none.
+n=0
+shot before
+while :; do
+    sleep 0.5
+    shot story
+    if differs title story 600x60+20+370 && ! differs before story 640x480+0+0 &&
+       [ "$(pixel story 320 300)" != "000000" ]; then break; fi
+    cp "$shots/story.png" "$shots/before.png"
+    n=$((n + 1))
+    [ $n -lt 30 ] || fail "no story message after the start button"
+done
+kill -TERM $pid
+wait $pid
+rc=$?
+[ $rc -eq 0 ] || fail "exit code $rc after the story"
+echo "main game: logo, title, hover, end and a new play ran in the real window"
