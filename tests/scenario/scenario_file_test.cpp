@@ -115,6 +115,18 @@ TEST_P(ScenarioReader, AcceptsIntactFilesAndRefusesDamagedOnes) {
         {"other game's transform", [&] { return Good(other); }, false},
         {"next past the end", [&] { Bytes p = GoodPlain(); Set32(p, 2, 200); return Plain(game, p); }, false},
         {"next under 18", [&] { Bytes p = GoodPlain(); Set32(p, 2, 17); return Plain(game, p); }, false},
+        {"records overlapping", [&] {
+             // next = 10 lands on a "record" whose next field (b and c's low half) is 0.
+             Bytes p;
+             PutRecord(p, 19, 10, 0, 0, 0, 0, std::string(10, '\0'));
+             return Plain(game, p);
+         }, false},
+        {"command data above the cap", [&] {
+             Bytes p;
+             PutRecord(p, 19, 0);
+             p.resize(krs::scenario::kMaxPlainSize + 1);
+             return Plain(game, p);
+         }, false},
         {"next onto the last byte", [&] { Bytes p = GoodPlain(); Set32(p, 2, uint32_t(p.size() - 1)); return Plain(game, p); }, false},
         {"record header cut at the end", [&] { Bytes p; PutRecord(p, 19, 18); p.resize(p.size() + 10); return Plain(game, p); }, false},
         {"under one record", [&] { return Plain(game, Bytes(17, 0)); }, false},
