@@ -3,7 +3,10 @@
 #include "games/extended/StartupSettings.h"
 #include "minigame/MiniGameMenu.h"
 #include "minigame/Ranking.h"
+#include "screens/Gallery.h"
+#include "screens/GalleryViewer.h"
 #include "screens/Logo.h"
+#include "screens/MusicRoom.h"
 #include "screens/Title.h"
 
 int main() {
@@ -13,5 +16,8 @@ int main() {
     CBacklog::Register();
     CMiniGameMenu::Register();
     CRanking::Register();
+    CCgChara::Register();
+    CCgViewer::Register();
+    CMusicRoom::Register();
     return KRWinMain(KRExtendedStartup(), nullptr, 0);
 }

@@ -3,6 +3,7 @@
 #include "games/main/MainFlow.h"
 #include "games/main/MainTitle.h"
 #include "games/main/StartupSettings.h"
+#include "screens/GalleryViewer.h"
 #include "screens/Logo.h"
 
 int main() {
@@ -11,5 +12,6 @@ int main() {
     CAdv::Register();
     CBacklog::Register();
     CMainTitle::Register();
+    CCgViewer::Register();
     return KRWinMain(KRMainStartup(), nullptr, 0);
 }
