@@ -145,7 +145,9 @@ TEST_F(MusicRoomTest, SequencesOfClicks) {
         EXPECT_EQ(room->m_nPlaying, c.playing);
         EXPECT_EQ(room->m_nSelection, c.selection);
         EXPECT_EQ(Playing(), c.music);
-        if (c.music) EXPECT_EQ(Bgm().loop, 1);
+        if (c.music) {
+            EXPECT_EQ(Bgm().loop, 1);
+        }
         EXPECT_EQ(Buttons(room), c.buttons);
         EXPECT_EQ(Strip(), c.strip);
         EXPECT_TRUE(TakeEvents().empty());

@@ -87,10 +87,17 @@ TEST_F(ViewerTest, TallPicturesScrollFromTheBottomToTheTopAndBack) {
             SCOPED_TRACE(step);
             ASSERT_TRUE(NextAutoStep(viewer));
             pos += 3 * dir;
-            if (dir < 0 && pos <= 0) pos = 0, dir = 1;
-            else if (dir > 0 && pos >= c.largest) pos = c.largest, dir = -1;
+            if (dir < 0 && pos <= 0) {
+                pos = 0;
+                dir = 1;
+            } else if (dir > 0 && pos >= c.largest) {
+                pos = c.largest;
+                dir = -1;
+            }
             ASSERT_EQ(viewer->m_nScroll, pos);
-            if (step > 1) EXPECT_EQ(m_clock.TickCount() - last, 22u) << "2 ms pause, then 20 ms to the next";
+            if (step > 1) {
+                EXPECT_EQ(m_clock.TickCount() - last, 22u) << "2 ms pause, then 20 ms to the next";
+            }
             last = m_clock.TickCount();
             if (step % 40 == 1 || step == c.steps) ExpectBand(pos, 95);
         }
