@@ -119,11 +119,17 @@ shot scroll-a
 sleep 0.5
 shot scroll-b
 [ "$(differ scroll-a scroll-b)" -gt 1000 ] || fail "the tall picture does not scroll by itself"
-sleep 3.5
-shot scroll-end
-sleep 0.5
-shot scroll-end2
-[ "$(differ scroll-end scroll-end2)" -eq 0 ] || fail "the automatic scroll does not stop"
+# About 3.5 s (160 steps of 22 ms); a loaded machine runs fewer frames.
+sleep 3
+n=0
+while :; do
+    shot scroll-end
+    sleep 0.5
+    shot scroll-end2
+    [ "$(differ scroll-end scroll-end2)" -eq 0 ] && break
+    n=$((n + 1))
+    [ $n -lt 20 ] || fail "the automatic scroll does not stop"
+done
 [ "$(differ scroll-b scroll-end)" -gt 1000 ] || fail "the automatic scroll did not come back down"
 # 7096: a click during the automatic scroll stops it; the pointer at the top edge then
 # scrolls by hand, and the wheel down brings it back.
