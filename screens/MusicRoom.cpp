@@ -28,7 +28,7 @@ int CMusicRoom::OnCreate() {
         // later draws it as it looks there. Without a background it keeps its alpha
         // and is blended when drawn.
         if (title.Load(KRNumberedName("f_music_title", n)) && m_Background.m_lpBits)
-            buttonutil::ComposeOverBackBuffer(title, m_Background, 0, kStripY, false);
+            buttonutil::ComposeOverBackBuffer(title, m_Background, 0, kStripY);
         const Point at = TrackPosition(n);
         _AddButton(_TrackButton(n), n, KRNumberedName("f_music_track", n + kFirstMusic - 1), at.x, at.y);
     }
