@@ -73,6 +73,9 @@ loudest() {
 }
 audio_size() { stat -c %s "$audio" 2>/dev/null || echo 0; }
 
+# The instance guard is per user: a run of this script from another build at the same
+# time must not look like a second instance.
+export KRS_LOCK_PREFIX="${KRS_LOCK_PREFIX:-krs-gallery-xvfb-}$$-"
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$audio "$program" > "$root/out.txt" 2>&1 &
 pid=$!
 
