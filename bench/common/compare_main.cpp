@@ -1,7 +1,9 @@
 // main() for every benchmark program: runs the registered benchmarks and prints,
 // for each pair "NAME/ours" and "NAME/ref", one line
 //   NAME ours=<ns> ref=<ns> ratio=<ours/ref>
-// A benchmark without a partner is printed as "NAME ours=<ns>".
+// A benchmark without a partner is printed as "NAME ours=<ns>". One that reports the
+// counters ours_median_ns and ref_median_ns (both sides timed in turn) is printed
+// from those.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +19,15 @@ public:
         for (const Run& run : runs) {
             if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
             std::string name = run.benchmark_name();
+            // A benchmark that times both sides itself, in turn, reports their medians.
+            auto ours = run.counters.find("ours_median_ns"), ref = run.counters.find("ref_median_ns");
+            if (ours != run.counters.end() && ref != run.counters.end()) {
+                const std::string base = name.substr(0, name.find('/'));
+                m_order.push_back(base);
+                m_ours[base] = ours->second.value;
+                m_ref[base] = ref->second.value;
+                continue;
+            }
             double ns = run.GetAdjustedRealTime();  // time unit is set to ns below
             auto slash = name.rfind('/');
             if (slash == std::string::npos) {

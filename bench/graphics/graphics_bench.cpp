@@ -1,10 +1,13 @@
-// Picture operations at 640x480 against pixman doing the same work, picture loads
-// against bare zlib and libpng decodes, and a CJK line in each text style.
+// Picture operations at 640x480 against pixman doing the same work (and the alpha
+// blits against the memcpy of the frame, their floor), picture loads against bare
+// zlib and libpng decodes, and a CJK line in each text style.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -76,6 +79,91 @@ void AlphaOurs(benchmark::State& st) {
 void AlphaRef(benchmark::State& st) {
   for (auto _ : st) pixman_image_composite32(PIXMAN_OP_OVER, S().psrc, S().pmask, S().pdst, 0, 0, 0, 0, 0, 0, W, H);
 }
+// A blit against the physical floor of a full-frame blit, the memcpy of the frame:
+// the two run in turn in every iteration, each timed on its own, and the medians of
+// both go to the report (the busier the machine, the more interleaving matters).
+template <typename Blit>
+void VersusMemcpy(benchmark::State& st, Blit blit) {
+  std::vector<double> ours, ref;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : st) {
+    const auto t0 = Clock::now();
+    blit();
+    benchmark::ClobberMemory();
+    const auto t1 = Clock::now();
+    std::memcpy(S().dst.m_lpBits, S().src.m_lpBits, size_t(W) * H * 4);
+    benchmark::ClobberMemory();
+    const auto t2 = Clock::now();
+    ours.push_back(std::chrono::duration<double>(t1 - t0).count());
+    ref.push_back(std::chrono::duration<double>(t2 - t1).count());
+    st.SetIterationTime(ours.back());
+  }
+  auto median = [](std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2] * 1e9;
+  };
+  if (ours.empty()) return;
+  st.counters["ours_median_ns"] = median(ours);
+  st.counters["ref_median_ns"] = median(ref);
+}
+
+// A source whose alpha is 128 everywhere, or random: the case of soft-edged figures,
+// shadowed text and fading layers, where every pixel is blended.
+struct PartialAlpha {
+  CGDIGraphic half, noise;
+  pixman_image_t *psrc = nullptr, *mhalf = nullptr, *mnoise = nullptr;
+  PartialAlpha() {
+    std::mt19937 rng(11);
+    for (CGDIGraphic* g : {&half, &noise}) {
+      g->Create(W, H);
+      g->CreateAlpha();
+      std::memcpy(g->m_lpBits, S().src.m_lpBits, size_t(W) * H * 4);
+    }
+    std::memset(half.m_lpAlpha, 128, size_t(W) * H);
+    for (int i = 0; i < W * H; ++i) noise.m_lpAlpha[i] = uint8_t(rng());
+    psrc = pixman_image_create_bits(PIXMAN_x8r8g8b8, W, H, half.m_lpBits, W * 4);
+    mhalf = pixman_image_create_bits(PIXMAN_a8, W, H, reinterpret_cast<uint32_t*>(half.m_lpAlpha), W);
+    mnoise = pixman_image_create_bits(PIXMAN_a8, W, H, reinterpret_cast<uint32_t*>(noise.m_lpAlpha), W);
+  }
+  ~PartialAlpha() {
+    pixman_image_unref(psrc);
+    pixman_image_unref(mhalf);
+    pixman_image_unref(mnoise);
+  }
+};
+
+PartialAlpha& P() {
+  static PartialAlpha p;
+  return p;
+}
+
+void AlphaVsMemcpy(benchmark::State& st) {
+  VersusMemcpy(st, [] { S().dst.AlphaBlt(0, 0, &S().src, 0, 0, W - 1, H - 1); });
+}
+template <int kind>  // 0 half, 1 noise
+void PartialVsMemcpy(benchmark::State& st) {
+  CGDIGraphic& g = kind == 0 ? P().half : P().noise;
+  VersusMemcpy(st, [&g] { S().dst.AlphaBlt(0, 0, &g, 0, 0, W - 1, H - 1); });
+}
+template <int kind>
+void PartialOpacityVsMemcpy(benchmark::State& st) {
+  CGDIGraphic& g = kind == 0 ? P().half : P().noise;
+  VersusMemcpy(st, [&g] { S().dst.AlphaBltOpacity(0, 0, &g, 0, 0, W - 1, H - 1, 160); });
+}
+
+template <int kind>  // 0 half, 1 noise
+void PartialOurs(benchmark::State& st) {
+  CGDIGraphic& g = kind == 0 ? P().half : P().noise;
+  for (auto _ : st) S().dst.AlphaBlt(0, 0, &g, 0, 0, W - 1, H - 1);
+  benchmark::DoNotOptimize(S().dst.m_lpBits[0]);
+}
+template <int kind>
+void PartialPixman(benchmark::State& st) {
+  P();
+  pixman_image_t* mask = kind == 0 ? P().mhalf : P().mnoise;
+  for (auto _ : st) pixman_image_composite32(PIXMAN_OP_OVER, P().psrc, mask, S().pdst, 0, 0, 0, 0, 0, 0, W, H);
+}
+
 void OpacityOurs(benchmark::State& st) {
   for (auto _ : st) S().dst.AlphaBltOpacity(0, 0, &S().src, 0, 0, W - 1, H - 1, 160);
 }
@@ -206,6 +294,15 @@ void TextStyle(benchmark::State& st) {
 
 BENCHMARK(AlphaOurs)->Name("AlphaBlt/ours");
 BENCHMARK(AlphaRef)->Name("AlphaBlt/ref");
+BENCHMARK(AlphaVsMemcpy)->Name("AlphaBlt_vs_memcpy")->UseManualTime();
+BENCHMARK_TEMPLATE(PartialVsMemcpy, 0)->Name("AlphaBlt_half")->UseManualTime();
+BENCHMARK_TEMPLATE(PartialVsMemcpy, 1)->Name("AlphaBlt_noise")->UseManualTime();
+BENCHMARK_TEMPLATE(PartialOpacityVsMemcpy, 0)->Name("AlphaBltOpacity_half")->UseManualTime();
+BENCHMARK_TEMPLATE(PartialOpacityVsMemcpy, 1)->Name("AlphaBltOpacity_noise")->UseManualTime();
+BENCHMARK_TEMPLATE(PartialOurs, 0)->Name("AlphaBlt_half_pixman/ours");
+BENCHMARK_TEMPLATE(PartialPixman, 0)->Name("AlphaBlt_half_pixman/ref");
+BENCHMARK_TEMPLATE(PartialOurs, 1)->Name("AlphaBlt_noise_pixman/ours");
+BENCHMARK_TEMPLATE(PartialPixman, 1)->Name("AlphaBlt_noise_pixman/ref");
 BENCHMARK(OpacityOurs)->Name("AlphaBltOpacity/ours");
 BENCHMARK(OpacityRef)->Name("AlphaBltOpacity/ref");
 BENCHMARK(AddOurs)->Name("AddBlt/ours");

@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "engine/config/codec.h"
 
@@ -56,13 +59,8 @@ inline uint32_t LoadBig32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
-}  // namespace
-
-uint32_t CCompressCodec::CalcCrc32(const void* pBuffer, long nLength) {
-    if (nLength <= 0 || !pBuffer) return 0;
-    const uint8_t* p = static_cast<const uint8_t*>(pBuffer);
-    size_t n = static_cast<size_t>(nLength);
-    uint32_t crc = 0xFFFFFFFFu;
+// The register after n more bytes, sixteen a step through the tables.
+uint32_t TableCrc(uint32_t crc, const uint8_t* p, size_t n) {
     while (n >= 16) {
         crc ^= LoadBig32(p);
         crc = kCrc[15][crc >> 24] ^ kCrc[14][(crc >> 16) & 0xFF] ^ kCrc[13][(crc >> 8) & 0xFF] ^
@@ -73,7 +71,78 @@ uint32_t CCompressCodec::CalcCrc32(const void* pBuffer, long nLength) {
         n -= 16;
     }
     while (n--) crc = (crc << 8) ^ kCrc[0][(crc >> 24) ^ *p++];
-    return ~crc;
+    return crc;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KRS_CRC_CLMUL 1
+
+// x^k mod P, the factors that move a remainder k bits further along the message.
+constexpr uint64_t XPowMod(int k) {
+    uint32_t r = 1;
+    for (int i = 0; i < k; ++i) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+    return r;
+}
+
+bool HasClmul() {
+    static const bool s_has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    return s_has;
+}
+
+// Carry-less-multiply folding (n >= 64): four 128-bit lanes are carried forward
+// 512 bits at a time by multiplying their halves with x^576 and x^512 mod P, which
+// keeps them congruent to the message so far; the lanes then fold into one, and the
+// last 16 bytes with the tail go through the tables. The CRC here is not reflected,
+// so every block is byte-reversed to put the message's first bit on top.
+__attribute__((target("pclmul,ssse3"))) inline __m128i LoadReversed(const uint8_t* q) {
+    const __m128i rev = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), rev);
+}
+
+__attribute__((target("pclmul,ssse3"))) inline __m128i Fold(__m128i x, __m128i k) {
+    return _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x11), _mm_clmulepi64_si128(x, k, 0x00));
+}
+
+__attribute__((target("pclmul,ssse3"))) uint32_t ClmulCrc(const uint8_t* p, size_t n) {
+    const __m128i rev = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    const auto load = LoadReversed;
+    const auto fold = Fold;
+    const __m128i k512 = _mm_set_epi64x(static_cast<long long>(XPowMod(576)), static_cast<long long>(XPowMod(512)));
+    const __m128i k128 = _mm_set_epi64x(static_cast<long long>(XPowMod(192)), static_cast<long long>(XPowMod(128)));
+    // The initial all-ones register is the same as the message's first 32 bits inverted.
+    __m128i x0 = _mm_xor_si128(load(p), _mm_set_epi32(-1, 0, 0, 0));
+    __m128i x1 = load(p + 16), x2 = load(p + 32), x3 = load(p + 48);
+    p += 64;
+    n -= 64;
+    for (; n >= 64; p += 64, n -= 64) {
+        x0 = _mm_xor_si128(fold(x0, k512), load(p));
+        x1 = _mm_xor_si128(fold(x1, k512), load(p + 16));
+        x2 = _mm_xor_si128(fold(x2, k512), load(p + 32));
+        x3 = _mm_xor_si128(fold(x3, k512), load(p + 48));
+    }
+    __m128i x = _mm_xor_si128(fold(x0, k128), x1);
+    x = _mm_xor_si128(fold(x, k128), x2);
+    x = _mm_xor_si128(fold(x, k128), x3);
+    for (; n >= 16; p += 16, n -= 16) x = _mm_xor_si128(fold(x, k128), load(p));
+    alignas(16) uint8_t rest[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(rest), _mm_shuffle_epi8(x, rev));
+    return TableCrc(TableCrc(0, rest, sizeof rest), p, n);
+}
+#endif
+
+}  // namespace
+
+uint32_t CCompressCodec::CalcCrc32Tables(const void* pBuffer, long nLength) {
+    if (nLength <= 0 || !pBuffer) return 0;
+    return ~TableCrc(0xFFFFFFFFu, static_cast<const uint8_t*>(pBuffer), static_cast<size_t>(nLength));
+}
+
+uint32_t CCompressCodec::CalcCrc32(const void* pBuffer, long nLength) {
+    if (nLength <= 0 || !pBuffer) return 0;
+#if KRS_CRC_CLMUL
+    if (nLength >= 64 && HasClmul()) return ~ClmulCrc(static_cast<const uint8_t*>(pBuffer), static_cast<size_t>(nLength));
+#endif
+    return CalcCrc32Tables(pBuffer, nLength);
 }
 
 int CCompressCodec::Compress(const void* pSource, long nSourceLength, void* pDest, long nCapacity) {

@@ -34,5 +34,8 @@ public:
 
     // CRC-32 with polynomial 0x04C11DB7, most significant bit first, initial value
     // all ones, result complemented; 0 for a length of 0 or less.
+    // Carry-less-multiply folding where the processor has it, else the tables.
     static uint32_t CalcCrc32(const void* pBuffer, long nLength);
+    // The same CRC through the tables alone (the fallback, and the check of the other).
+    static uint32_t CalcCrc32Tables(const void* pBuffer, long nLength);
 };

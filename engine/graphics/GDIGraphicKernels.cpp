@@ -5,6 +5,11 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Eight pixels a step where the processor has AVX2, chosen at run time.
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define KRS_GDI_AVX2 1
+#endif
 
 namespace gdikernel {
 namespace {
@@ -53,10 +58,110 @@ inline void Spread(__m128i t32, __m128i* lo, __m128i* hi) {
 }
 #endif
 
+#if KRS_GDI_AVX2
+bool HasAvx2() {
+  static const bool s_avx2 = __builtin_cpu_supports("avx2");
+  return s_avx2;
+}
+
+// Eight alpha bytes in every 64-bit lane.
+__attribute__((target("avx2"))) inline __m256i Broadcast8(const uint8_t* a) {
+  long long v;
+  std::memcpy(&v, a, 8);
+  return _mm256_set1_epi64x(v);
+}
+
+// a in both 16-bit halves of each 32-bit lane, zero-extended.
+__attribute__((target("avx2"))) inline __m256i Spread8(__m256i a8) {
+  const int8_t z = -1;
+  return _mm256_shuffle_epi8(a8, _mm256_setr_epi8(0, z, 0, z, 1, z, 1, z, 2, z, 2, z, 3, z, 3, z,  //
+                                                  4, z, 4, z, 5, z, 5, z, 6, z, 6, z, 7, z, 7, z));
+}
+
+// (s * t + d * (257 - t)) >> 8 per colour channel for 8 pixels, t (0..256) given in
+// both 16-bit halves of each lane (t2) and u2 = 257 - t2 likewise; byte 3 comes out 0. The pixels
+// stay whole: blue and red are weighted in the two 16-bit halves of each lane, green
+// in the low half after a shift by 8, where the high half (byte 3) meets a weight of
+// 0. The sums stay below 65536.
+__attribute__((target("avx2"))) inline __m256i Mix8(__m256i sv, __m256i dv, __m256i t2, __m256i u2) {
+  const __m256i low = _mm256_set1_epi32(0x00FF00FF), half = _mm256_set1_epi32(0x0000FFFF);
+  const __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(sv, low), t2),
+                                        _mm256_mullo_epi16(_mm256_and_si256(dv, low), u2));
+  const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(sv, 8), _mm256_and_si256(t2, half)),
+                                       _mm256_mullo_epi16(_mm256_srli_epi16(dv, 8), _mm256_and_si256(u2, half)));
+  // Blue and red from the high bytes of the even sums, green from the odd one's.
+  return _mm256_blendv_epi8(_mm256_srli_epi16(even, 8), odd, _mm256_set1_epi32(0x0000FF00));
+}
+
+// The masks are tested as vectors: scalar tests of the alpha bytes cost about as much
+// as the blend itself.
+__attribute__((target("avx2"))) inline int Lanes(__m256i m) { return _mm256_movemask_ps(_mm256_castsi256_ps(m)); }
+
+__attribute__((target("avx2"))) inline __m256i Blend8(__m256i sv, __m256i dv, __m256i a8, bool ends) {
+  const __m256i a2 = Spread8(a8);
+  __m256i r = Mix8(sv, dv, _mm256_add_epi16(a2, _mm256_set1_epi16(1)), _mm256_sub_epi16(_mm256_set1_epi16(256), a2));
+  // a = 255 and a = 0 take the source or the destination whole, byte 3 included.
+  if (ends) {
+    r = _mm256_blendv_epi8(r, sv, _mm256_cmpeq_epi32(a2, _mm256_set1_epi32(0x00FF00FF)));
+    r = _mm256_blendv_epi8(r, dv, _mm256_cmpeq_epi32(a2, _mm256_setzero_si256()));
+  }
+  return r;
+}
+
+// Sixteen pixels a step: their alpha bytes are tested together, then blended as two
+// groups of eight.
+__attribute__((target("avx2"))) int AlphaRowAvx2(uint32_t* d, const uint32_t* s, const uint8_t* a, int n) {
+  int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const int m0 = _mm_movemask_epi8(_mm_cmpeq_epi8(a16, _mm_setzero_si128()));
+    if (m0 == 0xFFFF) continue;
+    const int m255 = _mm_movemask_epi8(_mm_cmpeq_epi8(a16, _mm_set1_epi8(-1)));
+    __m256i* dp = reinterpret_cast<__m256i*>(d + i);
+    const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + 8));
+    if (m255 == 0xFFFF) {
+      _mm256_storeu_si256(dp, s0);
+      _mm256_storeu_si256(dp + 1, s1);
+      continue;
+    }
+    const bool ends = (m0 | m255) != 0;
+    const __m256i lo = _mm256_broadcastq_epi64(a16), hi = _mm256_broadcastq_epi64(_mm_unpackhi_epi64(a16, a16));
+    _mm256_storeu_si256(dp, Blend8(s0, _mm256_loadu_si256(dp), lo, ends));
+    _mm256_storeu_si256(dp + 1, Blend8(s1, _mm256_loadu_si256(dp + 1), hi, ends));
+  }
+  return i;
+}
+
+__attribute__((target("avx2"))) int OpacityRowAvx2(uint32_t* d, const uint32_t* s, const uint8_t* a, int n,
+                                                   uint32_t o) {
+  const __m256i one = _mm256_set1_epi16(1), c257 = _mm256_set1_epi16(257), zero = _mm256_setzero_si256();
+  const __m256i ov = _mm256_set1_epi16(int16_t(o));
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    // (a + 1) * o stays below 65536 for o <= 255.
+    const __m256i t = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_add_epi16(Spread8(Broadcast8(a + i)), one), ov), 8);
+    const __m256i kept = _mm256_cmpeq_epi32(t, zero);
+    const int m = Lanes(kept);
+    if (m == 0xFF) continue;
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    __m256i r = Mix8(sv, dv, t, _mm256_sub_epi16(c257, t));
+    // t = 0 keeps the destination whole, byte 3 included.
+    if (m) r = _mm256_blendv_epi8(r, dv, kept);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), r);
+  }
+  return i;
+}
+#endif
+
 }  // namespace
 
 void AlphaRow(uint32_t* d, const uint32_t* s, const uint8_t* a, int n) {
   int i = 0;
+#if KRS_GDI_AVX2
+  if (HasAvx2()) i = AlphaRowAvx2(d, s, a, n);
+#endif
 #if defined(__SSE2__)
   const __m128i one = _mm_set1_epi32(1), c255 = _mm_set1_epi32(255), zero = _mm_setzero_si128();
   const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
@@ -90,6 +195,9 @@ void AlphaRow(uint32_t* d, const uint32_t* s, const uint8_t* a, int n) {
 
 void OpacityRow(uint32_t* d, const uint32_t* s, const uint8_t* a, int n, uint32_t o) {
   int i = 0;
+#if KRS_GDI_AVX2
+  if (HasAvx2()) i = OpacityRowAvx2(d, s, a, n, o);
+#endif
 #if defined(__SSE2__)
   const __m128i one = _mm_set1_epi32(1), zero = _mm_setzero_si128(), rgb = _mm_set1_epi32(0x00FFFFFF);
   const __m128i ov = _mm_set1_epi32(int(o));

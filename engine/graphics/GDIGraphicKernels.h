@@ -1,5 +1,5 @@
-// Row kernels of the picture's blends, SSE2 where the target has it, with the same
-// results as the per-pixel rules bit for bit.
+// Row kernels of the picture's blends, eight pixels a step with AVX2 where the
+// processor has it, else SSE2, with the same results as the per-pixel rules bit for bit.
 #pragma once
 #include <cstddef>
 #include <cstdint>

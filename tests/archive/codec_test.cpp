@@ -37,8 +37,26 @@ TEST(Crc32, TableMatchesBitwiseAtEveryLengthAndAlignment) {
     const std::vector<uint8_t> data = Sample(300, 99);
     for (size_t start = 0; start < 9; ++start)
         for (size_t len = 0; len + start <= 70; ++len)
-            ASSERT_EQ(CCompressCodec::CalcCrc32(data.data() + start, long(len)), krw::Crc32(data.data() + start, len))
+            ASSERT_EQ(CCompressCodec::CalcCrc32Tables(data.data() + start, long(len)),
+                      krw::Crc32(data.data() + start, len))
                 << start << "+" << len;
+}
+
+TEST(Crc32, FoldingMatchesTheTablesAtEveryLengthAndAlignment) {
+    // Lengths around every step of the folding (64-byte lanes, 16-byte blocks, the tail).
+    const std::vector<uint8_t> data = Sample(5000, 7);
+    for (size_t start = 0; start < 17; ++start)
+        for (size_t len = 0; len + start <= 600; ++len)
+            ASSERT_EQ(CCompressCodec::CalcCrc32(data.data() + start, long(len)),
+                      CCompressCodec::CalcCrc32Tables(data.data() + start, long(len)))
+                << start << "+" << len;
+    for (size_t len : {size_t(4095), size_t(4096), size_t(4999)})
+        EXPECT_EQ(CCompressCodec::CalcCrc32(data.data(), long(len)), krw::Crc32(data.data(), len)) << len;
+    // All ones and all zeros: the start value folded in by hand must match the register's.
+    for (uint8_t fill : {uint8_t(0), uint8_t(0xFF)}) {
+        const std::vector<uint8_t> flat(1000, fill);
+        EXPECT_EQ(CCompressCodec::CalcCrc32(flat.data(), 1000), krw::Crc32(flat.data(), 1000)) << int(fill);
+    }
 }
 
 TEST(Scramble, ThreeWordsWorkedOutByHand) {

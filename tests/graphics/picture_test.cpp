@@ -109,6 +109,9 @@ TEST(Picture, WideRowsMatchPerPixelRules) {
         const uint32_t r = rnd() % 4;
         src.m_lpAlpha[i] = uint8_t(r == 0 ? 0 : r == 1 ? 255 : rnd());
         if (rnd() % 5 == 0) src.m_lpBits[i] &= 0xFF000000;  // black with byte 3 set
+        // The middle row clear, then opaque, then half, in runs as long as the widest steps.
+        const int x = i % w;
+        if (i / w == 1) src.m_lpAlpha[i] = uint8_t(x < 16 ? 0 : x < 32 ? 255 : 128);
       }
       for (int i = 0; i < (w + 5) * h; ++i) dst.m_lpBits[i] = rnd() | (rnd() << 24);
       std::vector<uint32_t> want(dst.m_lpBits, dst.m_lpBits + (w + 5) * h);
