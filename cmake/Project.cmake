@@ -12,6 +12,8 @@ endif()
 
 if(KRS_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # File writes skip their fsync (never their rename), so file-based targets run deep.
+  add_compile_definitions(KRS_FUZZ_NO_SYNC)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

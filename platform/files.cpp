@@ -78,10 +78,21 @@ bool WriteAll(int fd, const uint8_t* data, size_t size, long long failAfter) {
     return true;
 }
 
+// The fuzz build writes thousands of throw-away files a second: there the sync, and
+// only the sync (never the rename), is skipped.
+int SyncFile(int fd) {
+#if defined(KRS_FUZZ_NO_SYNC)
+    (void)fd;
+    return 0;
+#else
+    return fsync(fd);
+#endif
+}
+
 void SyncDirectory(const std::string& dir) {
     int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    fsync(fd);
+    SyncFile(fd);
     close(fd);
 }
 
@@ -201,7 +212,7 @@ bool AtomicWriteFile(std::string_view path, const void* data, size_t size, CodeP
 
     bool ok = true;
     if (hadOld) fchmod(fd, old.st_mode & 07777);  // the new file keeps the old one's permissions
-    ok = WriteAll(fd, static_cast<const uint8_t*>(data), size, failAfter) && fsync(fd) == 0;
+    ok = WriteAll(fd, static_cast<const uint8_t*>(data), size, failAfter) && SyncFile(fd) == 0;
     if (close(fd) != 0) ok = false;
     if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false;
     if (!ok) {

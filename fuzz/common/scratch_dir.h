@@ -1,5 +1,7 @@
 // A private scratch folder for fuzz targets that read their input through files: made
 // and entered on the first call, removed at exit, so parallel runs never share files.
+// Such a target changes its current folder, so give it its corpus (and any -artifact_prefix)
+// as absolute paths, as scripts/run-fuzzers does.
 #pragma once
 
 #include <cstdlib>

@@ -6,8 +6,12 @@
 #include <string>
 #include <sys/wait.h>
 
+#include <zlib.h>
+
 #include "archive_fixture.h"
 #include "engine/data/FileCtrlArc.h"
+#include "tools/writers/cgf_writer.h"
+#include "tools/writers/wave_writer.h"
 
 namespace {
 
@@ -92,6 +96,58 @@ TEST_F(Krdata, RefusalsGoToStandardErrorWithNonZeroExit) {
         EXPECT_EQ(m_out, "");
     }
     EXPECT_FALSE(std::filesystem::exists(m_dir + "/x.arc"));
+}
+
+// A real PNG whose header is changed to claim w x h (its CRC mended).
+std::vector<uint8_t> PngClaiming(uint32_t w, uint32_t h, bool alpha) {
+    krw::Picture p{2, 2, {1, 2, 3, 4}, {}};
+    if (alpha) p.alpha = {9, 9, 9, 9};
+    std::vector<uint8_t> png = krw::EncodePng(p);
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = uint8_t(w >> (24 - 8 * i));
+        png[20 + i] = uint8_t(h >> (24 - 8 * i));
+    }
+    const uint32_t crc = uint32_t(crc32(0, png.data() + 12, 17));
+    for (int i = 0; i < 4; ++i) png[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    return png;
+}
+
+TEST_F(Krdata, PictureAndVoiceInputsAreCheckedBeforeAnythingIsAllocated) {
+    // Headers that claim far more than the file holds are refused at once (they used
+    // to run for half a minute at gigabytes before failing, or to be accepted).
+    krw::Picture small{2, 2, {1, 2, 3, 4}, {}};
+    std::vector<std::vector<uint8_t>> planes;
+    for (const auto& plane : krw::SplitPlanes(small)) planes.push_back(krw::PackPlane(plane, 1));
+    WriteFile("huge.cgf", krw::BuildCgfRaw(1, 24, 65535, 65535, planes));
+    WriteFile("big.cgf", krw::BuildCgfRaw(1, 24, 8000, 8000, planes));
+    WriteFile("huge.png", PngClaiming(65535, 65535, true));
+    WriteFile("big.png", PngClaiming(8000, 8000, false));
+    std::vector<uint8_t> cut = krw::EncodePng(small);
+    cut.resize(cut.size() - 20);
+    WriteFile("cut.png", cut);
+    WriteFile("one.wav", krw::BuildPcmWave(1, 22050, std::vector<int16_t>{5}));
+    struct {
+        const char* args;
+        const char* why;
+    } cases[] = {
+        {"cgf2png huge.cgf out.png", "picture too large"},
+        {"cgf2png big.cgf out.png", "damaged plane"},
+        {"png2cgf huge.png out.cgf", "picture too large"},
+        {"png2cgf big.png out.cgf", "damaged PNG"},
+        {"png2cgf cut.png out.cgf", "damaged PNG"},
+        {"voice out.vwf one.wav", "two samples"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        EXPECT_EQ(Run(c.args), 1);
+        EXPECT_NE(m_err.find(c.why), std::string::npos) << m_err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/out.png"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir + "/out.cgf"));
+    // A sound picture still converts both ways.
+    WriteFile("ok.png", krw::EncodePng(small));
+    ASSERT_EQ(Run("png2cgf ok.png ok.cgf 2"), 0) << m_err;
+    ASSERT_EQ(Run("cgf2png ok.cgf back.png"), 0) << m_err;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,20 +52,11 @@ KRDATA_COMMAND(RunTable, "table", "OUT.tbl LIST",
     if (args.size() != 2) return krdata::Usage("table");
     std::ifstream in(args[1]);
     if (!in) return krdata::Fail("cannot read %s", args[1].c_str());
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
     std::vector<std::string> names;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::stringstream words(line);
-        long n = -1;
-        std::string name, extra;
-        if (!(words >> n)) continue;
-        if (!(words >> name) || (words >> extra) || n < 0 || n >= 100000)
-            return krdata::Fail("%s:%d: expected \"N NAME\"", args[1].c_str(), number);
-        if (size_t(n) >= names.size()) names.resize(size_t(n) + 1);
-        if (!names[size_t(n)].empty()) return krdata::Fail("%s:%d: record %ld named twice", args[1].c_str(), number, n);
-        names[size_t(n)] = krdata::ToEngineName(name);
-    }
+    std::string error;
+    if (!krw::ParseTableList(text, &names, &error)) return krdata::Fail("%s:%s", args[1].c_str(), error.c_str());
+    for (std::string& name : names) name = krdata::ToEngineName(name);
     if (names.empty()) return krdata::Fail("%s names no record", args[1].c_str());
     std::vector<uint8_t> table;
     if (!krw::BuildTable(names, table)) return krdata::Fail("a name is longer than 19 bytes");

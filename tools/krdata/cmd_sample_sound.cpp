@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "tools/sample/sample_list.h"
 #include "tools/writers/archive_writer.h"
 #include "tools/writers/voice_writer.h"
+#include "tools/writers/wave_writer.h"
 
 namespace {
 
@@ -28,36 +30,6 @@ bool Options(const krdata::Args& args, size_t from, krsample::Asset* a) {
         a->options[key] = args[i].substr(eq + 1);
     }
     return true;
-}
-
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-
-// 16-bit PCM samples of a plain WAVE file (mono or stereo).
-bool ReadPcm16(const std::string& path, std::vector<int16_t>* samples, bool* stereo, uint32_t* rate) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), {});
-    if (f.size() < 12 || std::memcmp(f.data(), "RIFF", 4) || std::memcmp(f.data() + 8, "WAVE", 4)) return false;
-    bool format = false;
-    for (size_t pos = 12; pos + 8 <= f.size();) {
-        const uint32_t size = Le32(&f[pos + 4]);
-        const size_t body = pos + 8;
-        if (size > f.size() - body) return false;
-        if (!std::memcmp(&f[pos], "fmt ", 4) && size >= 16) {
-            const unsigned tag = f[body] | f[body + 1] << 8, channels = f[body + 2] | f[body + 3] << 8;
-            const unsigned bits = f[body + 14] | f[body + 15] << 8;
-            if (tag != 1 || bits != 16 || channels < 1 || channels > 2) return false;
-            *stereo = channels == 2;
-            *rate = Le32(&f[body + 4]);
-            format = true;
-        } else if (!std::memcmp(&f[pos], "data", 4) && format) {
-            samples->resize(size / 2);
-            for (size_t i = 0; i < samples->size(); ++i)
-                (*samples)[i] = int16_t(f[body + 2 * i] | f[body + 2 * i + 1] << 8);
-            return !samples->empty();
-        }
-        pos = body + size + (size & 1);
-    }
-    return false;
 }
 
 }  // namespace
@@ -84,7 +56,10 @@ KRDATA_COMMAND(RunVoice, "voice", "OUT.vwf (IN.wav | [secs=S] [rate=R] [base=HZ]
         std::vector<int16_t> samples;
         bool stereo = false;
         uint32_t rate = 0;
-        if (!ReadPcm16(args[1], &samples, &stereo, &rate))
+        std::ifstream in(args[1], std::ios::binary);
+        const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+        if (!in.eof() && in.fail()) return krdata::Fail("cannot read %s", args[1].c_str());
+        if (!krw::ReadPcm16Wave(file, &samples, &stereo, &rate))
             return krdata::Fail("%s is not a 16-bit PCM WAVE file", args[1].c_str());
         if (samples.size() < 2) return krdata::Fail("%s: a voice needs at least two samples", args[1].c_str());
         bytes = krw::EncodeVoice(samples.data(), samples.size(), stereo, rate);

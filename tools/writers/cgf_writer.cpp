@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/config/graphics.h"
 #include "engine/data/CompressCodec.h"
 #include "engine/data/RleDecoder.h"
 #include "tools/writers/compress_writer.h"
@@ -123,8 +124,21 @@ bool DecodeCgf(const std::vector<uint8_t>& file, Picture* pic, std::string* erro
   if (variant < 1 || variant > 3) return fail("unknown variant");
   if (bits != 24 && bits != 32) return fail("bits must be 24 or 32");
   if (w == 0 || h == 0) return fail("empty picture");
+  if (w > krs::gfxcfg::kMaxPictureSide || h > krs::gfxcfg::kMaxPictureSide) return fail("picture too large");
   const size_t n = size_t(w) * size_t(h);
-  std::vector<std::vector<uint8_t>> planes(bits == 32 ? 4 : 3, std::vector<uint8_t>(n));
+  const int count = bits == 32 ? 4 : 3;
+  // The planes' lengths are checked against the file, and each plane against what its
+  // packed bytes can unpack to, before anything is allocated for them.
+  for (size_t p = 0, at = 10; p < size_t(count); ++p) {
+    if (file.size() - at < 4) return fail("truncated plane length");
+    const uint32_t len = Get32(file.data() + at);
+    at += 4;
+    if (len > file.size() - at) return fail("plane longer than the file");
+    const uint64_t most = variant == 2 ? uint64_t(len) * 128 : CCompressCodec::MaxUncompressed(len);
+    if (most < n) return fail("damaged plane");
+    at += len;
+  }
+  std::vector<std::vector<uint8_t>> planes(static_cast<size_t>(count), std::vector<uint8_t>(n));
   size_t pos = 10;
   CCompressCodec codec;
   CRleDecoder rle;
@@ -181,32 +195,71 @@ std::vector<uint8_t> EncodeGreyPng(int width, int height, int depth) {
   return WritePng(width, height, PNG_COLOR_TYPE_GRAY, depth, rows, nullptr);
 }
 
-bool DecodePng(const std::vector<uint8_t>& file, Picture* pic, std::string* error) {
-  PngIn in{&file, 0};
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  std::vector<uint8_t> rows;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    if (error) *error = "damaged PNG";
-    return false;
-  }
-  png_set_read_fn(png, &in, PngRead);
+namespace {
+
+// The header through libpng: size and channels after the expansions. Nothing with a
+// destructor lives in a frame that libpng's error jump crosses.
+bool PngHeader(png_structp png, png_infop info, PngIn* in, int* w, int* h, int* ch) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, in, PngRead);
   png_read_info(png, info);
   png_set_expand(png);
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  const int w = int(png_get_image_width(png, info)), h = int(png_get_image_height(png, info));
-  const int ch = png_get_channels(png, info);
-  if (w <= 0 || h <= 0 || w > 65535 || h > 65535 || (ch != 3 && ch != 4)) png_error(png, "unsupported");
-  rows.resize(size_t(w) * h * ch);
+  *w = int(png_get_image_width(png, info));
+  *h = int(png_get_image_height(png, info));
+  *ch = png_get_channels(png, info);
+  return true;
+}
+
+// Quiet handlers: the caller reports a refusal in its own words.
+void PngQuietWarning(png_structp, png_const_charp) {}
+void PngQuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+bool PngImage(png_structp png, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  png_read_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool DecodePng(const std::vector<uint8_t>& file, Picture* pic, std::string* error) {
+  auto fail = [&](const char* why) {
+    if (error) *error = why;
+    return false;
+  };
+  PngIn in{&file, 0};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngQuietError, PngQuietWarning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info) {
+    png_destroy_read_struct(png ? &png : nullptr, nullptr, nullptr);
+    return fail("out of memory");
+  }
+  int w = 0, h = 0, ch = 0;
+  const bool header = PngHeader(png, info, &in, &w, &h, &ch);
+  // The engine's size limit, and image data that can hold a filter byte and one byte a
+  // pixel per row, are checked before the rows are allocated.
+  const char* refused = !header ? "damaged PNG"
+                        : (w <= 0 || h <= 0 || w > krs::gfxcfg::kMaxPictureSide || h > krs::gfxcfg::kMaxPictureSide)
+                            ? "picture too large"
+                        : (ch != 3 && ch != 4) ? "unsupported"
+                        : uint64_t(h) * (uint64_t(w) + 1) > CCompressCodec::MaxUncompressed(file.size())
+                            ? "damaged PNG"
+                            : nullptr;
+  if (refused) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return fail(refused);
+  }
+  std::vector<uint8_t> rows(size_t(w) * h * ch);
   std::vector<png_bytep> ptrs(static_cast<size_t>(h));
   for (int y = 0; y < h; ++y) ptrs[size_t(y)] = rows.data() + size_t(y) * w * ch;
-  png_read_image(png, ptrs.data());
-  png_read_end(png, nullptr);
+  const bool image = PngImage(png, ptrs.data());
   png_destroy_read_struct(&png, &info, nullptr);
+  if (!image) return fail("damaged PNG");
   pic->width = w;
   pic->height = h;
   pic->pixels.assign(size_t(w) * h, 0);

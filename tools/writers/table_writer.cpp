@@ -1,5 +1,7 @@
 #include "tools/writers/table_writer.h"
 
+#include <sstream>
+
 #include "tools/writers/compress_writer.h"
 #include "tools/writers/le_bytes.h"
 #include "tools/writers/system_writer.h"
@@ -26,6 +28,30 @@ bool BuildTable(const std::vector<std::string>& names, std::vector<uint8_t>& out
         names[i].copy(reinterpret_cast<char*>(plain.data() + i * kRecord), names[i].size());
     }
     out = BuildTableRaw(plain, static_cast<uint32_t>(plain.size()));
+    return true;
+}
+
+bool ParseTableList(const std::string& text, std::vector<std::string>* names, std::string* error) {
+    names->clear();
+    std::stringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::stringstream words(line);
+        long n = -1;
+        std::string name, extra;
+        if (!(words >> n)) continue;
+        if (!(words >> name) || (words >> extra) || n < 0 || n >= 100000) {
+            *error = std::to_string(number) + ": expected \"N NAME\"";
+            return false;
+        }
+        if (size_t(n) >= names->size()) names->resize(size_t(n) + 1);
+        if (!(*names)[size_t(n)].empty()) {
+            *error = std::to_string(number) + ": record " + std::to_string(n) + " named twice";
+            return false;
+        }
+        (*names)[size_t(n)] = name;
+    }
     return true;
 }
 

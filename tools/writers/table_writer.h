@@ -13,6 +13,11 @@ namespace krw {
 // name does not fit its record with the extension the loader appends (over 19 bytes).
 bool BuildTable(const std::vector<std::string>& names, std::vector<uint8_t>& out);
 
+// The list krdata table reads: lines "N NAME" (record N holds NAME), "#" starting a
+// comment, other lines without a number ignored; N below 100000, each named once.
+// names receives the names as written (holes empty); false with "LINE: why" in error.
+bool ParseTableList(const std::string& text, std::vector<std::string>* names, std::string* error);
+
 // A table of raw records as given (for damaged fixtures): `plain` is copied as the
 // records, and the header says plainSize.
 std::vector<uint8_t> BuildTableRaw(const std::vector<uint8_t>& plain, uint32_t plainSize);

@@ -141,4 +141,32 @@ std::vector<uint8_t> EncodeImaAdpcm(const std::vector<int16_t>& samples, uint16_
     return out;
 }
 
+bool ReadPcm16Wave(const std::vector<uint8_t>& f, std::vector<int16_t>* samples, bool* stereo, uint32_t* rate) {
+    auto le32 = [&](size_t at) {
+        return uint32_t(f[at]) | uint32_t(f[at + 1]) << 8 | uint32_t(f[at + 2]) << 16 | uint32_t(f[at + 3]) << 24;
+    };
+    if (f.size() < 12 || std::memcmp(f.data(), "RIFF", 4) || std::memcmp(f.data() + 8, "WAVE", 4)) return false;
+    bool format = false;
+    for (size_t pos = 12; pos + 8 <= f.size();) {
+        const uint32_t size = le32(pos + 4);
+        const size_t body = pos + 8;
+        if (size > f.size() - body) return false;
+        if (!std::memcmp(&f[pos], "fmt ", 4) && size >= 16) {
+            const unsigned tag = f[body] | f[body + 1] << 8, channels = f[body + 2] | f[body + 3] << 8;
+            const unsigned bits = f[body + 14] | f[body + 15] << 8;
+            if (tag != 1 || bits != 16 || channels < 1 || channels > 2) return false;
+            *stereo = channels == 2;
+            *rate = le32(body + 4);
+            format = true;
+        } else if (!std::memcmp(&f[pos], "data", 4) && format) {
+            samples->resize(size / 2);
+            for (size_t i = 0; i < samples->size(); ++i)
+                (*samples)[i] = int16_t(f[body + 2 * i] | f[body + 2 * i + 1] << 8);
+            return !samples->empty();
+        }
+        pos = body + size + (size & 1);
+    }
+    return false;
+}
+
 }  // namespace krw

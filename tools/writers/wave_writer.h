@@ -52,4 +52,8 @@ std::vector<uint8_t> EncodeImaAdpcm(const std::vector<int16_t>& samples, uint16_
 // Samples in one IMA ADPCM block per channel.
 uint32_t ImaSamplesPerBlock(uint16_t channels, uint16_t blockAlign);
 
+// The 16-bit PCM samples (interleaved) of a plain WAVE file, mono or stereo, as
+// krdata voice takes them; false for anything else or anything damaged.
+bool ReadPcm16Wave(const std::vector<uint8_t>& file, std::vector<int16_t>* samples, bool* stereo, uint32_t* rate);
+
 }  // namespace krw
