@@ -10,6 +10,9 @@ krsample=$1 program=$2
 root=$(mktemp -d /tmp/krs-backlog-xvfb-XXXXXX)
 trap 'rm -rf "$root"' EXIT
 shots=${KRS_SHOT_DIR:-$root}
+# The instance guard is one per user on the machine: a name of this run's own, so runs
+# of the suite from other checkouts at the same time do not refuse each other.
+export KRS_LOCK_PREFIX="${KRS_LOCK_PREFIX:-krs-}$$-"
 mkdir -p "$shots"
 "$krsample" "$root" > /dev/null || { echo "krsample failed"; exit 1; }
 cd "$root/Selv_fun" || exit 1
