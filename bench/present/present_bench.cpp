@@ -1,6 +1,8 @@
 // Presenting a full 640x480 frame to the window (texture upload, composition with the
-// menu strip, the renderer's present, no vsync) against a plain 1.2 MB memcpy.
-// Runs the SDL backend on SDL's dummy video driver unless a display is set.
+// menu strip, the renderer's present, no vsync) against a plain 1.2 MB memcpy, and
+// against a bare SDL program that uploads and presents the same frame with the same
+// renderer. Runs the SDL backend on SDL's dummy video driver unless a display is set.
+#include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -60,5 +62,39 @@ void CopyFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(CopyFrame)->Name("present_full_frame/ref");
+
+BENCHMARK(PresentFrame)->Name("present_vs_sdl/ours");
+
+// The floor: a window of the same outer size with the renderer our layer uses, one
+// streaming texture, and per frame an upload, a copy and a present.
+void BareSdlFrame(benchmark::State& state) {
+    if (!OpenWindow()) {
+        state.SkipWithError("no SDL window");
+        return;
+    }
+    SDL_Window* win = SDL_CreateWindow("bare", 0, 0, kW, kH + 20, SDL_WINDOW_SHOWN);
+    SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE) : nullptr;
+    SDL_Texture* tex = ren ? SDL_CreateTexture(ren, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kW, kH) : nullptr;
+    if (!tex) {
+        state.SkipWithError(SDL_GetError());
+        if (ren) SDL_DestroyRenderer(ren);
+        if (win) SDL_DestroyWindow(win);
+        return;
+    }
+    std::vector<uint32_t> frame(size_t(kW) * kH);
+    uint32_t n = 0;
+    const SDL_Rect dst{0, 20, kW, kH};
+    for (auto _ : state) {
+        frame[n % frame.size()] = n;
+        ++n;
+        SDL_UpdateTexture(tex, nullptr, frame.data(), kW * 4);
+        SDL_RenderCopy(ren, tex, nullptr, &dst);
+        SDL_RenderPresent(ren);
+    }
+    SDL_DestroyTexture(tex);
+    SDL_DestroyRenderer(ren);
+    SDL_DestroyWindow(win);
+}
+BENCHMARK(BareSdlFrame)->Name("present_vs_sdl/ref");
 
 }  // namespace

@@ -37,6 +37,16 @@ public:
     virtual void Wait(uint32_t ms) = 0;
     // The framebuffer rectangle changed (client coordinates): get it on screen.
     virtual void Present(const Rect& rc) = 0;
+    // Takes the pixels for the client rectangle `dst` straight from the caller's picture
+    // (`src` points at its first pixel) and gets them on screen; false when the backend
+    // works from the shared framebuffer instead (Present after the copy into it).
+    virtual bool PresentFrom(const uint8_t* src, int srcStride, const Rect& dst) {
+        (void)src, (void)srcStride, (void)dst;
+        return false;
+    }
+    // Brings the shared framebuffer up to what the window shows (a backend that presents
+    // from the caller's pixels reads its own copy back).
+    virtual void ReadBack() {}
     virtual void WarpPointer(Point windowPixel) = 0;
     virtual Point PointerWindowPos() = 0;
     virtual Size ScreenSize() = 0;

@@ -411,6 +411,7 @@ void PresentPixels(const uint32_t* pixels, int srcStride, int srcWidth, int srcH
     h = std::min(h, s.clientH - dstY);
     if (w <= 0 || h <= 0) return;
     const auto* src = reinterpret_cast<const uint8_t*>(pixels) + size_t(srcY) * srcStride + size_t(srcX) * 4;
+    if (s.backend->PresentFrom(src, srcStride, {dstX, dstY, dstX + w, dstY + h})) return;
     uint32_t* dst = s.framebuffer.data() + size_t(dstY) * s.clientW + dstX;
     for (int row = 0; row < h; ++row) {
         std::memcpy(dst, src, size_t(w) * 4);
@@ -422,6 +423,7 @@ void PresentPixels(const uint32_t* pixels, int srcStride, int srcWidth, int srcH
 
 const uint32_t* GetWindowFramebuffer() {
     auto& s = S();
+    if (s.backend && s.hasWindow) s.backend->ReadBack();
     return s.framebuffer.empty() ? nullptr : s.framebuffer.data();
 }
 

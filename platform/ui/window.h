@@ -125,7 +125,8 @@ Point GetCursorPos();   // client coordinates (may lie outside the client area)
 void PresentPixels(const uint32_t* pixels, int srcStride, int srcWidth, int srcHeight, int srcX, int srcY,
                    int w, int h, int dstX, int dstY);
 // What the window's client area holds now (client width x height, 0x00RRGGBB,
-// tightly packed): the headless framebuffer, or the SDL backend's copy.
+// tightly packed): the headless framebuffer, or what the SDL backend reads back from
+// its texture (slow: for tools and tests).
 const uint32_t* GetWindowFramebuffer();
 
 }  // namespace platform::ui

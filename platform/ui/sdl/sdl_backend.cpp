@@ -155,6 +155,8 @@ public:
             m_win = nullptr;
             return false;
         }
+        SDL_RendererInfo info;
+        m_software = SDL_GetRendererInfo(m_ren, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
         m_game = SDL_CreateTexture(m_ren, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, m_clientW, m_clientH);
         m_canvas = SDL_CreateTexture(m_ren, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, m_clientW,
                                      m_clientH + kMenuStripHeight);
@@ -277,19 +279,60 @@ public:
         m_woken = true;  // the next pump composes a UI frame for it, as for polled input
     }
 
+    // One copy, from the game's picture into the texture (no framebuffer in between).
+    bool PresentFrom(const uint8_t* src, int srcStride, const Rect& rc) override {
+        if (!m_game) return true;
+        SDL_Rect r{rc.left, rc.top, rc.Width(), rc.Height()};
+        SDL_UpdateTexture(m_game, &r, src, srcStride);
+        Show(rc);
+        return true;
+    }
+
     void Present(const Rect& rc) override {
         if (!m_game) return;
         const auto& fb = S().framebuffer;
         SDL_Rect r{rc.left, rc.top, rc.Width(), rc.Height()};
         SDL_UpdateTexture(m_game, &r, fb.data() + size_t(rc.top) * m_clientW + rc.left, m_clientW * 4);
+        Show(rc);
+    }
+
+    void ReadBack() override {
+        if (!m_game || !m_canvas || m_inFrame) return;
+        auto& fb = S().framebuffer;
+        if (fb.size() < size_t(m_clientW) * m_clientH) return;
+        SDL_Rect r{0, 0, m_clientW, m_clientH};
+        SDL_SetRenderTarget(m_ren, m_canvas);
+        SDL_RenderCopy(m_ren, m_game, nullptr, &r);
+        SDL_RenderReadPixels(m_ren, &r, SDL_PIXELFORMAT_RGB888, fb.data(), m_clientW * 4);
+        SDL_SetRenderTarget(m_ren, nullptr);
+        m_canvasStale = true;  // its strip row lies under the game's pixels now
+    }
+
+    // The texture's rectangle on screen.
+    void Show(const Rect& rc) {
+        SDL_Rect r{rc.left, rc.top, rc.Width(), rc.Height()};
         // Nothing of the UI lies over the game and nothing of it changed: the canvas
         // keeps the strip, so only the changed rectangle is composed again.
         if (m_redraw || m_fontDirty || m_menuOpen || !VisibleDialogs().empty() || !m_canvasValid) {
             Render();
             return;
         }
-        SDL_SetRenderTarget(m_ren, m_canvas);
         SDL_Rect dst{rc.left, rc.top + StripHeight(), rc.Width(), rc.Height()};
+        if (m_software && !S().displayChanged) {
+            // The software renderer draws into the window's own picture, which keeps
+            // the strip between presents: the rectangle goes straight there. The canvas
+            // misses it, so a present through the canvas composes it whole first.
+            SDL_SetRenderTarget(m_ren, nullptr);
+            SDL_RenderCopy(m_ren, m_game, &r, &dst);
+            SDL_RenderPresent(m_ren);
+            m_canvasStale = true;
+            return;
+        }
+        if (m_canvasStale) {
+            Render();
+            return;
+        }
+        SDL_SetRenderTarget(m_ren, m_canvas);
         SDL_RenderCopy(m_ren, m_game, &r, &dst);
         ShowCanvas();
     }
@@ -410,7 +453,9 @@ private:
     bool m_uiActive = false;  // a control holds the mouse (a slider being dragged)
     bool m_uiText = false;
     uint32_t m_lastFrame = 0;
-    bool m_woken = false;  // Wait handled an event the next Pump has not seen
+    bool m_woken = false;
+    bool m_software = false;
+    bool m_canvasStale = false;  // the game area went straight to the window since the last composition  // the software renderer: the window's picture persists between presents  // Wait handled an event the next Pump has not seen
     std::string m_fontPath;
     int m_fontIndex = 0;
     bool m_haveFont = false;
@@ -516,7 +561,8 @@ void SdlBackend::Handle(const SDL_Event& e) {
         case SDL_RENDER_DEVICE_RESET:
             m_canvasValid = false;
             m_redraw = true;
-            if (m_game) SDL_UpdateTexture(m_game, nullptr, s.framebuffer.data(), m_clientW * 4);
+            // The texture's pixels are gone with the device: the window procedure paints them again.
+            QueuePaint({0, 0, s.clientW, s.clientH});
             break;
         case SDL_TEXTINPUT: {
             std::set<ImWchar> add;
@@ -822,6 +868,7 @@ void SdlBackend::Render() {
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 
     m_canvasValid = true;
+    m_canvasStale = false;
     ShowCanvas();
     m_inFrame = false;
 
