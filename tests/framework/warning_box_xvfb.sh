@@ -9,6 +9,8 @@ root=$(mktemp -d /tmp/krs-warning-xvfb-XXXXXX)
 trap 'rm -rf "$root"' EXIT
 shots=${KRS_SHOT_DIR:-$root}
 mkdir "$root/empty" && cd "$root/empty" || exit 1
+# A guard name of this run's own: other checkouts may run the same test at once.
+export KRS_LOCK_PREFIX="krs-warning-xvfb-$$-"
 fail() { echo "FAIL: $1"; cat "$root/err.txt"; kill -9 $pid 2>/dev/null; exit 1; }
 pixel() { convert "$shots/box.png" -format "%[hex:p{$1,$2}]" info: | cut -c1-6; }
 
