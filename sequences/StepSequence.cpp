@@ -1,6 +1,13 @@
 #include "sequences/StepSequence.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <utility>
+
 #include "engine/audio/AudioManager.h"
+#include "engine/core/TaskFactory.h"
 #include "engine/graphics/GDIGraphic.h"
 #include "engine/graphics/GDIScreenManager.h"
 #include "platform/clock.h"
@@ -171,6 +178,60 @@ bool CStepSequence::_RunAction(const STEPACTION& a) {
     case StepOp::Routine:
         if (a.routine) return a.routine(*this, a) != 0;
         break;
+    case StepOp::LoadFresh:
+        if (CGDIGraphic* g = _Slot(a.n[0])) {
+            g->Release();
+            g->Load(a.name);
+        }
+        break;
+    case StepOp::LoadBatch:
+        for (int32_t i = 0; a.batch && i < a.n[0]; ++i) {
+            const STEPLOAD& e = a.batch[i];
+            CGDIGraphic* g = _Slot(e.slot);
+            if (!g) continue;
+            if (e.fresh) g->Release();
+            g->Load(e.name);
+            if (e.opaque) g->ReleaseAlpha();
+        }
+        break;
+    case StepOp::Opaque:
+        if (CGDIGraphic* g = _Slot(a.n[0])) g->ReleaseAlpha();
+        break;
+    case StepOp::Canvas:
+        if (CGDIGraphic* g = _Slot(a.n[0])) g->Create(m_nWidth, m_nHeight);
+        break;
+    case StepOp::FillSlot:
+        if (CGDIGraphic* g = _Slot(a.n[0])) g->Fill(a.n[1], a.n[2], a.n[3]);
+        break;
+    case StepOp::CopySlot: {
+        CGDIGraphic* dst = _Slot(a.n[0]);
+        CGDIGraphic* src = _Slot(a.n[1]);
+        if (dst && src && src != dst && src->m_lpBits) {
+            const auto& rc = src->m_rcSrc;
+            dst->BitBlt(0, 0, src, rc.left, rc.top, rc.right, rc.bottom, platform::gfx::kRopCopy);
+        }
+        break;
+    }
+    case StepOp::FillOver: {
+        const CGDIGraphic* g = _Slot(a.n[3]);
+        if (g && g->m_lpBits)
+            _FillScreenRect(a.n[0], a.n[1], a.n[2], 0, 0, g->m_nWidth - 1, g->m_nHeight - 1);
+        else
+            _FillScreenRect(a.n[0], a.n[1], a.n[2], 0, 0, m_nWidth - 1, m_nHeight - 1);
+        break;
+    }
+    case StepOp::DrawDirectBack:
+        if (sm) _DrawDirect(&sm->m_BackBuffer, 0, 0);
+        break;
+    case StepOp::ShowColour:
+        _ShowColour(a.n[0], a.n[1], a.n[2]);
+        break;
+    case StepOp::ShowPicture:
+        _ShowPicture(a.name);
+        break;
+    case StepOp::Negative:
+        _Negative(_Slot(a.n[0]));
+        break;
     }
     return true;
 }
@@ -278,6 +339,71 @@ void CStepSequence::_FillScreen(int32_t r, int32_t g, int32_t b) {
     sm->m_rcDirty = {0, 0, sm->m_nWidth - 1, sm->m_nHeight - 1};
 }
 
+void CStepSequence::_FillScreenRect(int32_t r, int32_t g, int32_t b, int32_t nLeft, int32_t nTop,
+                                    int32_t nRight, int32_t nBottom) {
+    CGDIScreenManager* sm = m_lpScreenManager;
+    if (!sm) return;
+    sm->m_BackBuffer.Fill(r, g, b);
+    const int32_t left = std::max(nLeft, 0), top = std::max(nTop, 0);
+    const int32_t right = std::min(nRight, sm->m_nWidth - 1), bottom = std::min(nBottom, sm->m_nHeight - 1);
+    if (left > right || top > bottom) return;
+    sm->m_bDirty = 1;
+    sm->m_rcDirty = {left, top, right, bottom};
+}
+
+void CStepSequence::_DrawDirect(CGDIGraphic* lpGraphic, int32_t x, int32_t y) {
+    CGDIScreenManager* sm = m_lpScreenManager;
+    if (!sm || !lpGraphic || !lpGraphic->m_lpBits) return;
+    const auto& rc = lpGraphic->m_rcSrc;
+    sm->DrawDirect(x, y, lpGraphic, rc.left, rc.top, rc.right, rc.bottom);
+}
+
+void CStepSequence::_ShowColour(int32_t r, int32_t g, int32_t b) {
+    CGDIScreenManager* sm = m_lpScreenManager;
+    if (!sm) return;
+    sm->m_FrontCopy.Fill(r, g, b);
+    sm->Repaint();
+}
+
+void CStepSequence::_ShowPicture(const char* lpszName) {
+    CGDIScreenManager* sm = m_lpScreenManager;
+    if (!sm || !lpszName) return;
+    // Never loaded into the front copy itself: a picture of another size would
+    // change the size every presentation and transition takes for granted.
+    if (!m_lpScratch) m_lpScratch = std::make_unique<CGDIGraphic>();
+    CGDIGraphic& pic = *m_lpScratch;
+    pic.Release();
+    pic.Load(lpszName);
+    if (pic.m_lpBits) {
+        const auto& rc = pic.m_rcSrc;
+        sm->m_FrontCopy.BitBlt(0, 0, &pic, rc.left, rc.top, rc.right, rc.bottom, platform::gfx::kRopCopy);
+        sm->Repaint();
+    }
+    pic.Release();
+}
+
+void CStepSequence::_Negative(CGDIGraphic* lpGraphic) {
+    CGDIScreenManager* sm = m_lpScreenManager;
+    if (!sm) return;
+    sm->m_FrontCopy.Fill(255, 255, 255);
+    if (lpGraphic && lpGraphic->m_lpBits) {
+        const auto& rc = lpGraphic->m_rcSrc;
+        sm->m_FrontCopy.BitBlt(0, 0, lpGraphic, rc.left, rc.top, rc.right, rc.bottom, platform::gfx::kRopXor);
+    }
+    sm->Repaint();
+}
+
+int CStepSequence::_LoadFormatted(CGDIGraphic* lpGraphic, const char* lpszFormat, ...) {
+    if (!lpGraphic || !lpszFormat) return 0;
+    char name[128];
+    va_list args;
+    va_start(args, lpszFormat);
+    const int n = std::vsnprintf(name, sizeof name, lpszFormat, args);
+    va_end(args);
+    if (n < 0) return 0;
+    return lpGraphic->Load(name);
+}
+
 void CStepSequence::_DrawPicture(CGDIGraphic* lpGraphic, int32_t x, int32_t y) {
     CGDIScreenManager* sm = m_lpScreenManager;
     if (!sm || !lpGraphic) return;
@@ -300,4 +426,28 @@ void CStepSequence::_StartTransition(int32_t nEffect, int32_t nInterval, int32_t
     sm->m_nEffectThreshold = nThreshold;
     sm->m_nEffectFade = nFade;
     sm->StartEffect(nEffect);
+}
+
+namespace {
+
+struct SequenceKey {
+    krs::Game game;
+    int32_t id;
+    bool operator<(const SequenceKey& o) const { return game != o.game ? game < o.game : id < o.id; }
+};
+
+std::map<SequenceKey, std::map<int32_t, KRSEQUENCEMAKER>>& SequenceMakers() {
+    static std::map<SequenceKey, std::map<int32_t, KRSEQUENCEMAKER>> makers;
+    return makers;
+}
+
+}  // namespace
+
+void KRRegisterSequence(krs::Game game, int32_t nTaskId, int32_t nVariant, KRSEQUENCEMAKER maker) {
+    SequenceMakers()[{game, nTaskId}][nVariant] = maker;
+    GetTaskFactory().Register(game, nTaskId, [game, nTaskId](int32_t variant) -> CKRTaskGroup* {
+        const auto& byVariant = SequenceMakers()[{game, nTaskId}];
+        const auto it = byVariant.find(variant);
+        return it != byVariant.end() && it->second ? it->second() : nullptr;
+    });
 }

@@ -5,13 +5,43 @@
 // sequence's own routines) and goes on (next, stays, end, or to another index).
 // Rows are constant data, so a sequence is its table plus a few routines; the same
 // row may stand at several indices, and skip targets are plain indices.
+//
+// Writing a sequence:
+//   class CMySeq : public CStepSequence {
+//     CMySeq() : CStepSequence(kSteps, Advance::Clamped, Skip::ByParts, SkipButton::Right) {
+//       _BindSlot(0, &m_Back); _BindSlot(1, &m_Staff);   // the slots the rows name
+//       _SetPartTarget(0, 4); _SetPartTarget(1, 8);      // where a skip in each part jumps
+//     }
+//     void _FillTable() override {
+//       using namespace step;
+//       static constexpr STEPROW kRows[] = {
+//         AtOnce({Fill(0, 0, 0), Transition(6, 62)}),
+//         AtOnce({Music(33), PartOn(0)}),
+//         Cue(2600, {Call<&CMySeq::_Scroll>()}),          // a routine: 0 stays, 1 goes on
+//         ...
+//       };
+//       _AddSteps(kRows);
+//     }
+//     int _Scroll(const STEPACTION&);
+//   };
+//   static CKRTaskGroup* Make() { return new CMySeq; }
+//   KRRegisterSequence(krs::Game::Main, 3, KREND_HAG1, &Make);
+//
+// Moving cues (a scroll, an animation): the row acts at once and its routine keeps
+// its own cue, returning `_WaitCue(m_nCue) ? <work, 1 when done> : 0`.
+// Loads longer than a row: a constant STEPLOAD table and one LoadBatch action.
+// Names built at run time: `_LoadFormatted` in a routine (bounded).
+// Slots released by OnRelease are the bound ones; pictures a sequence keeps outside
+// the slots are freed by its destructor.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
+#include "engine/config/game_variant.h"
 #include "engine/core/KRTask.h"
 
 class CGDIGraphic;
@@ -55,6 +85,28 @@ enum class StepOp : uint8_t {
     PartOff,       // part flag n[0] cleared
     SetStepTick,   // step tick = now + n[0], kept over this row's advance (a wake time)
     Routine,       // `routine` with this action
+    // Slots.
+    LoadFresh,     // slot n[0] emptied, then loads `name` (a missing file leaves it empty)
+    LoadBatch,     // the n[0] entries of `batch` loaded in order
+    Opaque,        // slot n[0] drops its alpha plane, so drawing it copies it
+    Canvas,        // slot n[0] created at the sequence's size (black)
+    FillSlot,      // slot n[0] filled with (n[1], n[2], n[3])
+    CopySlot,      // slot n[1] copied into slot n[0] at (0, 0), whole source
+    // Screen.
+    FillOver,      // back buffer filled with (n[0], n[1], n[2]), dirty = slot n[3]'s picture
+    DrawDirectBack,  // the whole back buffer to the window and the front copy
+    ShowColour,    // front copy and window turn (n[0], n[1], n[2]); the back buffer is kept
+    ShowPicture,   // `name` shown at once from the front copy (clipped to the screen)
+    Negative,      // front copy = white XOR slot n[0] at (0, 0), shown at once
+};
+
+// One entry of a load batch: the slot, the file, and whether the picture is made
+// opaque after loading; fresh empties the slot first.
+struct STEPLOAD {
+    int32_t slot = 0;
+    const char* name = nullptr;
+    bool opaque = false;
+    bool fresh = false;
 };
 
 struct STEPACTION {
@@ -62,6 +114,7 @@ struct STEPACTION {
     int32_t n[6] = {};
     const char* name = nullptr;
     STEPROUTINE routine = nullptr;
+    const STEPLOAD* batch = nullptr;  // LoadBatch: n[0] entries
 };
 
 inline constexpr int kStepActions = 8;
@@ -151,6 +204,42 @@ constexpr STEPACTION PartOn(int32_t part) { return Op(StepOp::PartOn, part); }
 constexpr STEPACTION PartOff(int32_t part) { return Op(StepOp::PartOff, part); }
 constexpr STEPACTION SetStepTick(int32_t ms) { return Op(StepOp::SetStepTick, ms); }
 
+constexpr STEPACTION LoadFresh(int32_t slot, const char* name) {
+    STEPACTION x = Op(StepOp::LoadFresh, slot);
+    x.name = name;
+    return x;
+}
+template <size_t N>
+constexpr STEPACTION LoadBatch(const STEPLOAD (&table)[N]) {
+    STEPACTION x = Op(StepOp::LoadBatch, int32_t(N));
+    x.batch = table;
+    return x;
+}
+constexpr STEPLOAD Preload(int32_t slot, const char* name) { return {slot, name, false, false}; }
+constexpr STEPLOAD PreloadOpaque(int32_t slot, const char* name) { return {slot, name, true, false}; }
+constexpr STEPLOAD PreloadFresh(int32_t slot, const char* name, bool opaque = false) {
+    return {slot, name, opaque, true};
+}
+constexpr STEPACTION Opaque(int32_t slot) { return Op(StepOp::Opaque, slot); }
+constexpr STEPACTION Canvas(int32_t slot) { return Op(StepOp::Canvas, slot); }
+constexpr STEPACTION FillSlot(int32_t slot, int32_t r, int32_t g, int32_t b) {
+    return Op(StepOp::FillSlot, slot, r, g, b);
+}
+constexpr STEPACTION CopySlot(int32_t dst, int32_t src) { return Op(StepOp::CopySlot, dst, src); }
+// An empty slot's rectangle is the whole screen; any rectangle is kept inside it.
+constexpr STEPACTION FillOver(int32_t r, int32_t g, int32_t b, int32_t slot) {
+    return Op(StepOp::FillOver, r, g, b, slot);
+}
+constexpr STEPACTION DrawDirectBack() { return Op(StepOp::DrawDirectBack); }
+// The next transition starts from what these show.
+constexpr STEPACTION ShowColour(int32_t r, int32_t g, int32_t b) { return Op(StepOp::ShowColour, r, g, b); }
+constexpr STEPACTION ShowPicture(const char* name) {
+    STEPACTION x = Op(StepOp::ShowPicture);
+    x.name = name;
+    return x;
+}
+constexpr STEPACTION Negative(int32_t slot) { return Op(StepOp::Negative, slot); }
+
 template <class>
 struct RoutineOf;
 template <class Seq>
@@ -186,7 +275,7 @@ public:
     enum class SkipButton : uint8_t { Left, Right };
 
     static constexpr int kMaxParts = 3;
-    static constexpr int kMaxSlots = 8;
+    static constexpr int kMaxSlots = 12;
 
     // nCapacity: the length of the step table (fixed per sequence kind).
     CStepSequence(int32_t nCapacity, Advance advance, Skip skip, SkipButton button);
@@ -248,6 +337,21 @@ protected:
     void _DrawCentred(CGDIGraphic* lpGraphic);
     void _StartTransition(int32_t nEffect, int32_t nInterval, int32_t nSteps, int32_t nMap, int32_t nThreshold,
                           int32_t nFade);
+    // Back buffer filled; the dirty rectangle is the given one kept inside the screen
+    // (nothing is marked when nothing of it is on the screen).
+    void _FillScreenRect(int32_t r, int32_t g, int32_t b, int32_t nLeft, int32_t nTop, int32_t nRight,
+                         int32_t nBottom);
+    // The whole picture straight to the window and the front copy at (x, y).
+    void _DrawDirect(CGDIGraphic* lpGraphic, int32_t x, int32_t y);
+    // Front copy filled and the window repainted; the back buffer is kept.
+    void _ShowColour(int32_t r, int32_t g, int32_t b);
+    // The picture loaded into a scratch picture and copied, clipped, into the front
+    // copy at (0, 0), then the window repainted; a missing file changes nothing.
+    void _ShowPicture(const char* lpszName);
+    // Front copy = white XOR the picture at (0, 0), window repainted.
+    void _Negative(CGDIGraphic* lpGraphic);
+    // Loads a name built from a format (truncated at 127 bytes); 0 when it did not load.
+    int _LoadFormatted(CGDIGraphic* lpGraphic, const char* lpszFormat, ...) __attribute__((format(printf, 3, 4)));
 
     // Runs one row's wait and actions; the frame rule calls it for the current row.
     void _RunRow(const STEPROW& row);
@@ -262,4 +366,11 @@ private:
     int32_t m_nPartTarget[kMaxParts] = {};
     bool m_bWakeSet = false;  // the current row set the step tick itself
     CGDIGraphic* m_lpSlot[kMaxSlots] = {};
+    std::unique_ptr<CGDIGraphic> m_lpScratch;  // for pictures shown at once
 };
+
+// Registers a sequence under (game, task id, variant). Each id has one factory maker
+// that picks the sequence by the variant (the ending number for the ending ids, 0
+// otherwise); an unknown variant makes nothing. Registering again replaces.
+using KRSEQUENCEMAKER = CKRTaskGroup* (*)();
+void KRRegisterSequence(krs::Game game, int32_t nTaskId, int32_t nVariant, KRSEQUENCEMAKER maker);

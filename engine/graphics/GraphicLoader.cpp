@@ -306,6 +306,12 @@ int CGraphicLoader::GetGraphicInfo(const char* lpszName, GRAPHICINFO* lpInfo) {
 
 int CGraphicLoader::GDILoad(const char* lpszName, CGDIGraphic* lpGraphic) {
   if (!lpszName || !lpGraphic) return 0;
+  const int result = GDILoadPicture(lpszName, lpGraphic);
+  if (m_observer) m_observer(lpszName, result);
+  return result;
+}
+
+int CGraphicLoader::GDILoadPicture(const char* lpszName, CGDIGraphic* lpGraphic) {
   GRAPHICINFO info;
   if (!GetGraphicInfo(lpszName, &info)) {
     static const std::string msg =

@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <utility>
 
 class CFileCtrlArc;
 class CGDIGraphic;
@@ -35,11 +37,17 @@ class CGraphicLoader {
   // nullptr when the map is missing, damaged or does not fit the buffer.
   uint8_t* LoadReplaceMap(const char* lpszName, uint8_t* lpBuffer, uint32_t nBufferSize);
 
+  // Told about every picture load by name (the name asked for, GDILoad's result),
+  // for tests; an empty function removes it.
+  using LoadObserver = std::function<void(const char* lpszName, int nResult)>;
+  void SetLoadObserver(LoadObserver observer) { m_observer = std::move(observer); }
+
  private:
   // Opens the entry in the first archive that has it; the stream sits at the
   // entry's start and nSize receives its length. nullptr when in no archive.
   FILE* OpenEntry(const char* lpszName, uint32_t* lpSize, CFileCtrlArc** lpArc);
   bool Exists(const char* lpszName);
+  int GDILoadPicture(const char* lpszName, CGDIGraphic* lpGraphic);
   void RewindAll();
   int GDILoadCGF(const char* lpszName, CGDIGraphic* lpGraphic);
   int GDILoadPNG(const char* lpszName, CGDIGraphic* lpGraphic);
@@ -51,6 +59,7 @@ class CGraphicLoader {
   // Working memory reused from load to load (packed bytes, decoded planes).
   struct LoadBuffers;
   std::unique_ptr<LoadBuffers> m_lpBuffers;
+  LoadObserver m_observer;
 };
 
 CGraphicLoader& GetGraphicLoader();

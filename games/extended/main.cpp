@@ -8,9 +8,11 @@
 #include "screens/Logo.h"
 #include "screens/MusicRoom.h"
 #include "screens/Title.h"
+#include "sequences/Opening.h"
 
 int main() {
     CLogo::Register();
+    COp::Register();
     CTitle::Register();
     CAdv::Register();
     CBacklog::Register();

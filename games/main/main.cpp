@@ -5,6 +5,7 @@
 #include "games/main/StartupSettings.h"
 #include "screens/GalleryViewer.h"
 #include "screens/Logo.h"
+#include "sequences/Opening.h"
 
 int main() {
     KRInstallMainFlow();
@@ -13,5 +14,6 @@ int main() {
     CBacklog::Register();
     CMainTitle::Register();
     CCgViewer::Register();
+    COp::Register();
     return KRWinMain(KRMainStartup(), nullptr, 0);
 }
