@@ -19,8 +19,15 @@ build: deps
 sample: build
 	build/bin/krsample build/sample
 
+# SEQUENCE=opening shows that sequence on the way the extended edition's flow takes to
+# it, with stand-ins for the screens before it that are not built yet (the main game:
+# as its first screen).
 play: sample
+ifdef SEQUENCE
+	cd build/sample/$(GAME) && ../../bin/sequence_demo $(if $(filter Selvanor,$(GAME)),main,ext) $(SEQUENCE)
+else
 	cd build/sample/$(GAME) && ../../bin/$(GAME)
+endif
 
 test: deps test-unit test-asan test-tsan test-fuzz
 

@@ -14,6 +14,11 @@
 
 namespace {
 
+CStepSequence::Observer& StepObserver() {
+    static CStepSequence::Observer observer;
+    return observer;
+}
+
 // Halves rounded toward minus infinity.
 int32_t FloorHalf(int32_t v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 
@@ -52,7 +57,14 @@ int CStepSequence::_AddStep(const STEPROW* lpRow) {
     return 1;
 }
 
+void CStepSequence::SetObserver(Observer observer) { StepObserver() = std::move(observer); }
+
 void CStepSequence::OnFrame() {
+    const Observer& observer = StepObserver();
+    if (observer && m_nStep != m_nObserved && m_nStep < m_nStepCount) {
+        m_nObserved = m_nStep;
+        observer(*this, m_nStep, false);
+    }
     if (m_nStep >= 0 && m_nStep < m_nStepCount) {
         const STEPROW* row = m_pfnStep[size_t(m_nStep)];
         if (row) {
@@ -62,6 +74,10 @@ void CStepSequence::OnFrame() {
         m_nStep = m_nStepCount;
     }
     SendEvent(KRE_RESULT, 0, 0);
+    if (observer && !m_bResultObserved) {
+        m_bResultObserved = true;
+        observer(*this, m_nStepCount, true);
+    }
 }
 
 void CStepSequence::_RunRow(const STEPROW& row) {

@@ -37,6 +37,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -300,6 +301,11 @@ public:
 
     int32_t StepCapacity() const { return m_nStepCapacity; }
 
+    // Told on the first frame at each step index (bResult false) and when the result
+    // is first sent (nStep = the count, bResult true): for demos and tests.
+    using Observer = std::function<void(const CStepSequence& seq, int32_t nStep, bool bResult)>;
+    static void SetObserver(Observer observer);
+
 protected:
     // Appends the rows of the sequence in table order (from OnCreate, or later).
     virtual void _FillTable() = 0;
@@ -365,6 +371,8 @@ private:
     SkipButton m_SkipButton;
     int32_t m_nPartTarget[kMaxParts] = {};
     bool m_bWakeSet = false;  // the current row set the step tick itself
+    int32_t m_nObserved = -1;  // the last index told to the observer
+    bool m_bResultObserved = false;
     CGDIGraphic* m_lpSlot[kMaxSlots] = {};
     std::unique_ptr<CGDIGraphic> m_lpScratch;  // for pictures shown at once
 };

@@ -1,0 +1,172 @@
+// The program itself (start-up, window, menu, audio, archives and flow) on the game
+// folder it is started in, with plain stand-ins for the screens that lead to the
+// sequences, for watching a sequence and for driving it with real X input.
+//
+//   sequence_demo ext|main [SEQUENCE]
+//
+// ext: the extended edition's flow. The stand-in title goes to the appreciation
+// stand-in on A, which starts the opening on O; a right click there goes back to the
+// title. With a SEQUENCE the stand-ins take that road by themselves, once.
+// main: the main game has no flow yet; the chosen sequence (the opening by default)
+// is its first screen.
+//
+// Writes to stdout:
+//   READY <client origin x> <client origin y>   on the first frame of the first screen
+//   TASK <id> <variant>                          each time a screen is made
+//   ORIGIN <x> <y>                               the client origin when a screen starts
+//   STEP <index> <ms since the song started>     each step a sequence reaches
+//   END <task id>                                when a sequence sends its result
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/app/TaskManager.h"
+#include "engine/core/TaskFactory.h"
+#include "engine/data/GameData.h"
+#include "engine/graphics/GDIGraphic.h"
+#include "engine/graphics/GDIScreenManager.h"
+#include "games/extended/StartupSettings.h"
+#include "games/main/StartupSettings.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/ui/window.h"
+#include "sequences/Opening.h"
+
+namespace ui = platform::ui;
+
+namespace {
+
+// The sequences the demo can start, and how the extended flow reaches each.
+struct DemoSequence {
+    const char* name;
+    int32_t nTaskId;
+    int32_t nVariant;
+    int32_t nAppreCode;  // what the appreciation stand-in posts for it
+};
+constexpr DemoSequence kSequences[] = {
+    {"opening", KRT_OPENING, KREND_NONE, 1100},
+};
+
+const DemoSequence* g_lpTarget = nullptr;  // the road to take by itself, once
+
+void Say(const char* fmt, long a, long b = -1) {
+    if (b < 0)
+        std::printf(fmt, a);
+    else
+        std::printf(fmt, a, b);
+    std::fflush(stdout);
+}
+
+// The client area's origin on the screen (it moves when the screen mode changes).
+void ReportOrigin(const char* what) {
+    const ui::Rect w = ui::GetWindowRect();
+    std::printf("%s %ld %ld\n", what, long(w.left), long(w.top + ui::GetCaptionHeight() + ui::GetMenuHeight()));
+    std::fflush(stdout);
+}
+
+void ReportReady() {
+    static bool s_done = false;
+    if (s_done) return;
+    s_done = true;
+    ReportOrigin("READY");
+}
+
+// A screen in one colour with its name and its keys.
+class StandIn : public CKRTaskGroup {
+public:
+    StandIn(int32_t id, uint32_t rgb, const char* text) : m_id(id), m_rgb(rgb), m_text(text) {}
+
+    void OnStart() override {
+        CKRTaskGroup::OnStart();
+        ReportOrigin("ORIGIN");
+        CGDIGraphic g;
+        g.Create(m_nWidth, m_nHeight);
+        g.Fill((m_rgb >> 16) & 255, (m_rgb >> 8) & 255, m_rgb & 255);
+        const std::string text = platform::FromUtf8(m_text, platform::CodePage::CP936);
+        g.TextOutSmooth(40, 40, text.c_str(), 24, 0xFFFFFF, 0);
+        m_lpScreenManager->Draw(0, 0, &g, 0, 0, m_nWidth - 1, m_nHeight - 1);
+    }
+    void OnFrame() override {
+        ReportReady();
+        if (m_bPosted) return;
+        if (m_id == KRT_LOGO) return Post(0, 0);
+        if (m_id == KRT_APPRE_STORY)  // the replayed scene ends with its scenario number
+            return Post(0, m_lpData ? m_lpData->m_Play.m_Scene.m_wScenarioNo : 0);
+        if (!g_lpTarget) return;
+        if (m_id == KRT_TITLE) return Post(11, 0);
+        if (m_id == KRT_APPRE) {
+            const DemoSequence* target = g_lpTarget;
+            g_lpTarget = nullptr;
+            Post(target->nAppreCode, 0);
+        }
+    }
+    void OnKeyUp(KRWPARAM key, KRLPARAM) override {
+        if (m_bPosted) return;
+        if (m_id == KRT_TITLE && key == 'A') Post(11, 0);
+        if (m_id == KRT_APPRE && key == 'O') Post(1100, 0);
+    }
+    void OnRButtonUp(KRWPARAM, int, int) override {
+        if (!m_bPosted && m_id == KRT_APPRE) Post(0, 0);
+    }
+
+private:
+    void Post(int32_t r, int32_t p) {
+        m_bPosted = true;
+        SendEvent(KRE_RESULT, r, p);
+    }
+
+    int32_t m_id;
+    uint32_t m_rgb;
+    const char* m_text;
+    bool m_bPosted = false;
+};
+
+void RegisterStandIn(int32_t id, uint32_t rgb, const char* text) {
+    GetTaskFactory().Register(krs::Game::Extended, id,
+                              [=](int32_t) -> CKRTaskGroup* { return new StandIn(id, rgb, text); });
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: sequence_demo ext|main [SEQUENCE]\n  sequences:");
+    for (const DemoSequence& s : kSequences) std::fprintf(stderr, " %s", s.name);
+    std::fprintf(stderr, "\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || argc > 3) return Usage();
+    const bool extended = std::strcmp(argv[1], "ext") == 0;
+    if (!extended && std::strcmp(argv[1], "main") != 0) return Usage();
+    const DemoSequence* chosen = argc == 3 ? nullptr : &kSequences[0];
+    for (const DemoSequence& s : kSequences)
+        if (argc == 3 && std::strcmp(argv[2], s.name) == 0) chosen = &s;
+    if (!chosen) return Usage();
+
+    COp::Register();
+    if (extended) {
+        if (argc == 3) g_lpTarget = chosen;
+        RegisterStandIn(KRT_LOGO, 0x202020, "Logo (stand-in)");
+        RegisterStandIn(KRT_TITLE, 0x204080, "标题 Title (stand-in): A = appreciation");
+        RegisterStandIn(KRT_APPRE, 0x603080, "鉴赏 Appreciation (stand-in): O = opening");
+        RegisterStandIn(KRT_APPRE_STORY, 0x206030, "Replayed scene (stand-in)");
+    } else {
+        // The main game's first screen is the chosen sequence.
+        const int32_t id = chosen->nTaskId, variant = chosen->nVariant;
+        GetTaskFactory().Register(krs::Game::Main, KRT_LOGO, [id, variant](int32_t) {
+            return GetTaskFactory().Make(krs::Game::Main, id, variant);
+        });
+    }
+    GetTaskFactory().SetObserver([](int32_t id, int32_t variant, CKRTaskGroup*) {
+        Say("TASK %ld %ld\n", long(id), long(variant));
+    });
+    CStepSequence::SetObserver([](const CStepSequence& seq, int32_t step, bool result) {
+        ReportReady();
+        if (result)
+            Say("END %ld\n", long(seq.m_nIndex));
+        else
+            Say("STEP %ld %ld\n", long(step), long(int32_t(platform::TimeGetTime() - seq.m_dwMusicStart)));
+    });
+    return KRWinMain(extended ? KRExtendedStartup() : KRMainStartup(), nullptr, 0);
+}
