@@ -32,8 +32,15 @@ public:
         return 1;
     }
 
+    void OnRelease() override {
+        CStepSequence::OnRelease();
+        s_nHeldAtRelease = 0;
+        for (const CGDIGraphic& g : m_Slot) s_nHeldAtRelease += g.m_lpBits != nullptr;
+    }
+
     CGDIGraphic m_Slot[kMaxSlots];
     int m_nLoaded = -1;
+    static inline int s_nHeldAtRelease = -1;  // pictures still held after OnRelease
 
 protected:
     void _FillTable() override {
@@ -185,7 +192,7 @@ TEST_F(ToolkitTest, SlotOperations) {
     EXPECT_EQ(seq->m_nLoaded, 1) << "ed_moon03.cgf";
     EXPECT_EQ(seq->m_Slot[5].m_lpBits[0] & 0xFFFFFF, 0x00FF00u);
     m_root.Exit();
-    for (const CGDIGraphic& g : seq->m_Slot) EXPECT_EQ(g.m_lpBits, nullptr) << "release frees every bound slot";
+    EXPECT_EQ(SlotSeq::s_nHeldAtRelease, 0) << "release frees every bound slot";
 }
 
 TEST_F(ToolkitTest, FillsMarkTheGivenRectangleInsideTheScreen) {
