@@ -6,9 +6,11 @@
 //
 // ext: the extended edition's flow. The stand-in title goes to the appreciation
 // stand-in on A, which starts the opening on O; a right click there goes back to the
-// title. With a SEQUENCE the stand-ins take that road by themselves, once.
-// main: the main game has no flow yet; the chosen sequence (the opening by default)
-// is its first screen.
+// title.
+// main: the main game's flow. The stand-in title starts a new play on N (on a first
+// play the route is the prologue 37); the stand-in story ends its scenario on E, and
+// the end of a prologue starts the opening.
+// With a SEQUENCE the stand-ins take that road by themselves, once.
 //
 // Writes to stdout:
 //   READY <client origin x> <client origin y>   on the first frame of the first screen
@@ -26,6 +28,7 @@
 #include "engine/graphics/GDIGraphic.h"
 #include "engine/graphics/GDIScreenManager.h"
 #include "games/extended/StartupSettings.h"
+#include "games/main/MainFlow.h"
 #include "games/main/StartupSettings.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -39,12 +42,12 @@ namespace {
 // The sequences the demo can start, and how the extended flow reaches each.
 struct DemoSequence {
     const char* name;
-    int32_t nTaskId;
-    int32_t nVariant;
-    int32_t nAppreCode;  // what the appreciation stand-in posts for it
+    int32_t nAppreCode;   // extended edition: what the appreciation stand-in posts for it
+    int32_t nStoryEnd[2]; // main game: what the story stand-in posts (result, parameter);
+                          // a parameter of -1 stands for the scenario it plays
 };
 constexpr DemoSequence kSequences[] = {
-    {"opening", KRT_OPENING, KREND_NONE, 1100},
+    {"opening", 1100, {1, -1}},
 };
 
 const DemoSequence* g_lpTarget = nullptr;  // the road to take by itself, once
@@ -89,30 +92,44 @@ public:
     void OnFrame() override {
         ReportReady();
         if (m_bPosted) return;
-        if (m_id == KRT_LOGO) return Post(0, 0);
-        if (m_id == KRT_APPRE_STORY)  // the replayed scene ends with its scenario number
-            return Post(0, m_lpData ? m_lpData->m_Play.m_Scene.m_wScenarioNo : 0);
-        if (!g_lpTarget) return;
-        if (m_id == KRT_TITLE) return Post(11, 0);
-        if (m_id == KRT_APPRE) {
-            const DemoSequence* target = g_lpTarget;
-            g_lpTarget = nullptr;
-            Post(target->nAppreCode, 0);
+        if (m_id == KRT_LOGO) return Post(0, 0);  // the same id in both games
+        if (krs::IsExtendedEdition()) {
+            if (m_id == KRT_APPRE_STORY)  // the replayed scene ends with its scenario number
+                return Post(0, Scenario());
+            if (!g_lpTarget) return;
+            if (m_id == KRT_TITLE) return Post(11, 0);
+            if (m_id == KRT_APPRE) Post(Take()->nAppreCode, 0);
+            return;
         }
+        if (!g_lpTarget) return;
+        if (m_id == KRM_TITLE) return Post(13, 0);
+        if (m_id == KRM_STORY) EndStory(*Take());
     }
     void OnKeyUp(KRWPARAM key, KRLPARAM) override {
         if (m_bPosted) return;
-        if (m_id == KRT_TITLE && key == 'A') Post(11, 0);
-        if (m_id == KRT_APPRE && key == 'O') Post(1100, 0);
+        if (krs::IsExtendedEdition()) {
+            if (m_id == KRT_TITLE && key == 'A') Post(11, 0);
+            if (m_id == KRT_APPRE && key == 'O') Post(1100, 0);
+            return;
+        }
+        if (m_id == KRM_TITLE && key == 'N') Post(13, 0);
+        if (m_id == KRM_STORY && key == 'E') EndStory(kSequences[0]);
     }
     void OnRButtonUp(KRWPARAM, int, int) override {
-        if (!m_bPosted && m_id == KRT_APPRE) Post(0, 0);
+        if (!m_bPosted && krs::IsExtendedEdition() && m_id == KRT_APPRE) Post(0, 0);
     }
 
 private:
     void Post(int32_t r, int32_t p) {
         m_bPosted = true;
         SendEvent(KRE_RESULT, r, p);
+    }
+    int32_t Scenario() const { return m_lpData ? m_lpData->m_Play.m_Scene.m_wScenarioNo : 0; }
+    void EndStory(const DemoSequence& s) { Post(s.nStoryEnd[0], s.nStoryEnd[1] < 0 ? Scenario() : s.nStoryEnd[1]); }
+    static const DemoSequence* Take() {
+        const DemoSequence* target = g_lpTarget;
+        g_lpTarget = nullptr;
+        return target;
     }
 
     int32_t m_id;
@@ -121,9 +138,8 @@ private:
     bool m_bPosted = false;
 };
 
-void RegisterStandIn(int32_t id, uint32_t rgb, const char* text) {
-    GetTaskFactory().Register(krs::Game::Extended, id,
-                              [=](int32_t) -> CKRTaskGroup* { return new StandIn(id, rgb, text); });
+void RegisterStandIn(krs::Game game, int32_t id, uint32_t rgb, const char* text) {
+    GetTaskFactory().Register(game, id, [=](int32_t) -> CKRTaskGroup* { return new StandIn(id, rgb, text); });
 }
 
 int Usage() {
@@ -145,18 +161,19 @@ int main(int argc, char** argv) {
     if (!chosen) return Usage();
 
     COp::Register();
+    if (argc == 3) g_lpTarget = chosen;
     if (extended) {
-        if (argc == 3) g_lpTarget = chosen;
-        RegisterStandIn(KRT_LOGO, 0x202020, "Logo (stand-in)");
-        RegisterStandIn(KRT_TITLE, 0x204080, "标题 Title (stand-in): A = appreciation");
-        RegisterStandIn(KRT_APPRE, 0x603080, "鉴赏 Appreciation (stand-in): O = opening");
-        RegisterStandIn(KRT_APPRE_STORY, 0x206030, "Replayed scene (stand-in)");
+        const krs::Game g = krs::Game::Extended;
+        RegisterStandIn(g, KRT_LOGO, 0x202020, "Logo (stand-in)");
+        RegisterStandIn(g, KRT_TITLE, 0x204080, "标题 Title (stand-in): A = appreciation");
+        RegisterStandIn(g, KRT_APPRE, 0x603080, "鉴赏 Appreciation (stand-in): O = opening");
+        RegisterStandIn(g, KRT_APPRE_STORY, 0x206030, "Replayed scene (stand-in)");
     } else {
-        // The main game's first screen is the chosen sequence.
-        const int32_t id = chosen->nTaskId, variant = chosen->nVariant;
-        GetTaskFactory().Register(krs::Game::Main, KRT_LOGO, [id, variant](int32_t) {
-            return GetTaskFactory().Make(krs::Game::Main, id, variant);
-        });
+        const krs::Game g = krs::Game::Main;
+        KRInstallMainFlow();
+        RegisterStandIn(g, KRM_LOGO, 0x202020, "Logo (stand-in)");
+        RegisterStandIn(g, KRM_TITLE, 0x204080, "标题 Title (stand-in): N = new play");
+        RegisterStandIn(g, KRM_STORY, 0x206030, "故事 Story (stand-in): E = end of the scenario");
     }
     GetTaskFactory().SetObserver([](int32_t id, int32_t variant, CKRTaskGroup*) {
         Say("TASK %ld %ld\n", long(id), long(variant));

@@ -3,11 +3,12 @@
 # games on fresh sample data, and keeps screenshots of each step.
 # Args: demo binary, krsample, krdata, output folder.
 #
-# Extended edition: F4 leaves full screen, A and O take the stand-ins' road to the
-# opening; its pictures at two cues equal the pictures in the archive; the settings
-# menu is greyed while it plays; a right click ends it with the song faded out (read
-# from SDL's disk audio output) and the appreciation stand-in follows.
-# Main game: the opening is the first screen and shows the same pictures.
+# In each game F4 leaves full screen and two keys take the stand-ins' road to the
+# opening (the extended edition: title, appreciation; the main game: a new play's
+# prologue ends); its pictures at two cues equal the pictures in the archive; the
+# settings menu is greyed while it plays; a right click ends it with the song faded
+# out (read from SDL's disk audio output), and the flow's next screen follows (the
+# appreciation stand-in; the story going on).
 set -u
 demo=$1 krsample=$2 krdata=$3 out=$4
 rm -rf "$out"
@@ -46,90 +47,85 @@ same_as() {
 }
 origin() { read -r _ ox oy < <(grep '^ORIGIN\|^READY' "$log" | tail -1); }
 
-# ---- Selv_fun ----------------------------------------------------------------------
-cd "$root/Selv_fun" || exit 1
-export SDL_DISKAUDIOFILE="$out/audio_ext.raw"
-xvfb_start "$out/log_ext.txt" "$out/stderr_ext.txt" "$demo" ext
-wait_for '^READY'
-wait_for '^TASK 5 0'
-sleep 0.3
-xdotool key F4  # to window mode, where the menu strip shows
-sleep 0.8
-origin
-shot ext_title
-xdotool key a
-wait_for '^TASK 11 0'
-sleep 0.3
-origin
-xdotool key o
-wait_for '^TASK 2 0'
-# Step 5 is reached when the credits' wipe (step 4, cue 4000) has ended.
-wait_long '^STEP 5 ' 10
-shot ext_credit1
-same_as ext_credit1 prolog_credit1.cgf 80 180
-# The settings item (365..400 on the strip) is greyed: its text is lighter than on
-# the title.
-strip=$((oy - 11))
-convert "$out/ext_title.png" -crop 34x14+$((ox + 366))+$((strip - 7)) +repage -colorspace gray -format '%[fx:minima]' info: > "$out/title_item.txt"
-convert "$out/ext_credit1.png" -crop 34x14+$((ox + 366))+$((strip - 7)) +repage -colorspace gray -format '%[fx:minima]' info: > "$out/opening_item.txt"
-awk -v t="$(cat "$out/title_item.txt")" -v o="$(cat "$out/opening_item.txt")" 'BEGIN { exit !(t < 0.2 && o > t + 0.2) }' \
-  || fail "the settings item is not greyed during the opening (title $(cat "$out/title_item.txt"), opening $(cat "$out/opening_item.txt"))"
-# A click on it opens nothing.
-xdotool mousemove $((ox + 382)) $strip click 1
-sleep 0.4
-shot ext_settings_click
-xdotool key Escape
-# Step 10 follows the cross-fade to the prologue background (step 9, cue 18000).
-wait_long '^STEP 10 ' 20
-shot ext_bg1
-same_as ext_bg1 prolog_bg1.cgf 0 0
-xdotool mousemove $((ox + 320)) $((oy + 240)) click 3
-wait_for '^END 2'
-wait_count '^TASK 11 0' 2
-sleep 0.5
-shot ext_after_skip
-kill -TERM $pid
-wait $pid || fail "demo exit code $?"
+# check_song RAW SUMMARY fade|cut: the song played, then faded out over a few tenths
+# of a second (the extended flow fades it before the next screen) or was cut (the main
+# game's flow leaves it to the release), then silence: peaks of the left channel in
+# 50 ms blocks (44100 Hz, 16-bit stereo).
+check_song() {
+  od -An -v -t d2 -w4 "$1" | awk -v want="$3" '
+    { a = $1 < 0 ? -$1 : $1; if (a > m) m = a; if (++n == 2205) { p[b++] = m; m = 0; n = 0 } }
+    END {
+      top = 0; for (i = 0; i < b; i++) if (p[i] > top) top = p[i]
+      if (top < 1000) { print "no song in the audio output"; exit 1 }
+      last = -1; for (i = 0; i < b; i++) if (p[i] > 0.9 * top) last = i
+      song = 0; for (i = 0; i <= last; i++) if (p[i] > 0.9 * top) song++
+      zero = -1; for (i = last + 1; i < b; i++) if (p[i] == 0) { zero = i; break }
+      if (song < 100) { print "the song played only " song * 50 " ms"; exit 1 }
+      if (zero < 0) { print "the song did not stop"; exit 1 }
+      if (want == "fade" && zero - last < 4) { print "the song was cut, not faded"; exit 1 }
+      if (want == "cut" && zero - last > 2) { print "the song faded out instead of stopping"; exit 1 }
+      for (i = zero; i < b; i++) if (p[i] != 0) { print "sound after the fade"; exit 1 }
+      printf "song %d ms, then %d ms to silence\n", song * 50, (zero - last) * 50
+    }' > "$2"
+  local status=$?
+  cat "$2"
+  [[ $status == 0 ]] || fail "$(cat "$2")"
+}
 
-# The song played, then faded out over a few tenths of a second (not cut), then
-# silence: peaks of the left channel in 50 ms blocks (44100 Hz, 16-bit stereo).
-od -An -v -t d2 -w4 "$out/audio_ext.raw" | awk '
-  { a = $1 < 0 ? -$1 : $1; if (a > m) m = a; if (++n == 2205) { p[b++] = m; m = 0; n = 0 } }
-  END {
-    top = 0; for (i = 0; i < b; i++) if (p[i] > top) top = p[i]
-    if (top < 1000) { print "FAIL: no song in the audio output"; exit 1 }
-    last = -1; for (i = 0; i < b; i++) if (p[i] > 0.9 * top) last = i
-    song = 0; for (i = 0; i <= last; i++) if (p[i] > 0.9 * top) song++
-    zero = -1; for (i = last + 1; i < b; i++) if (p[i] == 0) { zero = i; break }
-    if (song < 100) { print "FAIL: the song played only " song * 50 " ms"; exit 1 }
-    if (zero < 0) { print "FAIL: the song did not stop"; exit 1 }
-    if (zero - last < 4) { print "FAIL: the song was cut, not faded"; exit 1 }
-    for (i = zero; i < b; i++) if (p[i] != 0) { print "FAIL: sound after the fade"; exit 1 }
-    printf "song %d ms, fade %d ms\n", song * 50, (zero - last) * 50
-  }' > "$out/audio_ext.txt"
-status=$?
-cat "$out/audio_ext.txt"
-[[ $status == 0 ]] || fail "$(cat "$out/audio_ext.txt")"
+# The settings item (365..400 on the strip): its darkest pixel on a screen shot.
+settings_ink() {
+  convert "$out/$1.png" -crop 34x14+$((ox + 366))+$((oy - 18)) +repage -colorspace gray -format '%[fx:minima]' info:
+}
 
-# ---- Selvanor ----------------------------------------------------------------------
-cd "$root/Selvanor" || exit 1
-export SDL_DISKAUDIOFILE="$out/audio_main.raw"
-xvfb_start "$out/log_main.txt" "$out/stderr_main.txt" "$demo" main opening
-wait_for '^READY'
-grep -q '^TASK 2 0' "$log" || fail "the opening is not the first screen"
-xdotool key F4
-sleep 0.8
-wait_long '^STEP 5 ' 10
-ox=0 oy=0
-read -r _ ox oy < <(grep '^READY' "$log")
-shot main_credit1
-same_as main_credit1 prolog_credit1.cgf 80 180
-wait_long '^STEP 10 ' 20
-shot main_bg1
-same_as main_bg1 prolog_bg1.cgf 0 0
-xdotool mousemove $((ox + 320)) $((oy + 240)) click 3
-wait_for '^END 1'
-kill -TERM $pid
-wait $pid || fail "demo exit code $?"
-rm -f "$out"/*.raw
+# play_opening GAME MODE KEY1 ID1 KEY2 NEXT END: the road by two keys (KEY1 brings the
+# screen ID1, KEY2 the opening), the opening, the skip, the screen NEXT after it and
+# how the song ends (fade or cut).
+play_opening() {
+  local game=$1 mode=$2 key1=$3 id1=$4 key2=$5 next=$6 ending=$7
+  cd "$root/$game" || exit 1
+  export SDL_DISKAUDIOFILE="$out/audio_$mode.raw"
+  xvfb_start "$out/log_$mode.txt" "$out/stderr_$mode.txt" "$demo" "$mode"
+  wait_for '^READY'
+  sleep 0.3
+  xdotool key F4  # to window mode, where the menu strip shows
+  sleep 0.8
+  origin
+  shot ${mode}_title
+  xdotool key "$key1"
+  wait_for "^TASK $id1 0"
+  sleep 0.3
+  origin
+  xdotool key "$key2"
+  wait_for '^TASK 2 0'
+  # Step 5 is reached when the credits' wipe (step 4, cue 4000) has ended.
+  wait_long '^STEP 5 ' 10
+  shot ${mode}_credit1
+  same_as ${mode}_credit1 prolog_credit1.cgf 80 180
+  # The settings item is greyed: its text is lighter than on the title, and a click
+  # on it opens nothing.
+  local before after
+  before=$(settings_ink ${mode}_title) after=$(settings_ink ${mode}_credit1)
+  awk -v t="$before" -v o="$after" 'BEGIN { exit !(t < 0.2 && o > t + 0.2) }' \
+    || fail "the settings item is not greyed during the opening (ink $before on the title, $after now)"
+  xdotool mousemove $((ox + 382)) $((oy - 11)) click 1
+  sleep 0.4
+  shot ${mode}_settings_click
+  xdotool key Escape
+  # Step 10 follows the cross-fade to the prologue background (step 9, cue 18000).
+  wait_long '^STEP 10 ' 20
+  shot ${mode}_bg1
+  same_as ${mode}_bg1 prolog_bg1.cgf 0 0
+  xdotool mousemove $((ox + 320)) $((oy + 240)) click 3
+  wait_for '^END 2'
+  wait_count "^TASK $next 0" 2
+  sleep 0.5
+  shot ${mode}_after_skip
+  kill -TERM $pid
+  wait $pid || fail "demo exit code $?"
+  check_song "$out/audio_$mode.raw" "$out/audio_$mode.txt" "$ending"
+  rm -f "$out/audio_$mode.raw"
+}
+
+play_opening Selv_fun ext a 11 o 11 fade
+play_opening Selvanor main n 13 e 13 cut
 echo "PASS"
