@@ -1,7 +1,7 @@
 #!/bin/bash
 # Drives sequence_demo on the X server xvfb-run started, with real X input, in both
 # games on fresh sample data, and keeps screenshots of each step.
-# Args: demo binary, krsample, krdata, output folder.
+# Args: demo binary, krsample, krdata, output folder, the main game's program.
 #
 # In each game F4 leaves full screen and two keys take the stand-ins' road to the
 # opening (the extended edition: title, appreciation; the main game: a new play's
@@ -10,7 +10,7 @@
 # out (read from SDL's disk audio output), and the flow's next screen follows (the
 # appreciation stand-in; the story going on).
 set -u
-demo=$1 krsample=$2 krdata=$3 out=$4
+demo=$1 krsample=$2 krdata=$3 out=$4 selvanor=$5
 rm -rf "$out"
 mkdir -p "$out"
 source "$(dirname "${BASH_SOURCE[0]}")/../common/xvfb_lib.sh"
@@ -45,6 +45,8 @@ same_as() {
   diff=$(compare -metric AE -fuzz $fuzz "$out/$1_crop.png" "$out/$name.png" null: 2>&1 | cut -d' ' -f1)
   [[ "$diff" == 0 ]] || fail "$1 differs from $2 in $diff pixels"
 }
+# looks_like: the same test without failing.
+looks_like() { ( fail() { exit 1; }; same_as "$@" ) > /dev/null 2>&1; }
 origin() { read -r _ ox oy < <(grep '^ORIGIN\|^READY' "$log" | tail -1); }
 
 # check_song RAW SUMMARY fade|cut: the song played, then faded out over a few tenths
@@ -128,4 +130,32 @@ play_opening() {
 
 play_opening Selv_fun ext a 11 o 11 fade
 play_opening Selvanor main n 13 e 13 cut
+
+# ---- the main game itself -------------------------------------------------------------
+# A first play: the logo, the title's start button, the prologue clicked through, and
+# the opening follows (in the window the demo ran in, at the same place).
+cd "$root/Selvanor" || exit 1
+export SDL_AUDIODRIVER=dummy
+rm -rf Save
+xvfb_start "$out/log_game.txt" "$out/stderr_game.txt" "$selvanor"
+sleep 1.5
+xdotool key F4
+sleep 0.8
+xdotool mousemove $((ox + 300)) $((oy + 200)) click 1  # the logo
+sleep 2.5
+shot game_title
+xdotool mousemove $((ox + 200)) $((oy + 438)) click 1  # start
+sleep 1.5
+shot game_story
+found=0
+for _ in $(seq 1 40); do
+  kill -0 $pid 2>/dev/null || fail "the game ended"
+  xdotool mousemove $((ox + 320)) $((oy + 240)) click 1
+  sleep 0.5
+  shot game_opening
+  if looks_like game_opening prolog_credit1.cgf 80 180; then found=1; break; fi
+done
+(( found )) || fail "the prologue did not lead to the opening"
+kill -TERM $pid
+wait $pid || fail "Selvanor exit code $?"
 echo "PASS"
