@@ -1,6 +1,5 @@
 #include "screens/Gallery.h"
 
-#include <cstring>
 #include <string>
 
 #include "engine/core/TaskFactory.h"
@@ -10,20 +9,9 @@
 
 namespace {
 
-struct Point {
-    int32_t x, y;
-};
+using Point = CGalleryPages::Place;
 
-struct PageLook {
-    const char* lpszBackground;
-    int slots;
-};
-
-constexpr PageLook kPageLooks[CCgChara::kPages] = {
-    {"f_cg_bg01.cgf", 23},
-    {"f_cg_bg02.cgf", 8},
-    {"f_cg_bg03.cgf", 18},
-};
+constexpr int kSlotsOnPage[CCgChara::kPages] = {23, 8, 18};
 
 constexpr Point kPage1[23] = {
     {48, 384},  {48, 324},  {128, 324}, {48, 264},  {128, 264}, {208, 264}, {48, 204},  {128, 204},
@@ -78,114 +66,42 @@ const uint16_t* CCgChara::ThumbnailList(int32_t nCategory, int32_t nPage, int32_
     return kThumbnails.wIds[nCategory - 1][nPage - 1][nSlot - 1];
 }
 
-int CCgChara::SlotCount(int32_t nPage) { return nPage >= 1 && nPage <= kPages ? kPageLooks[nPage - 1].slots : 0; }
+int CCgChara::SlotCount(int32_t nPage) { return nPage >= 1 && nPage <= kPages ? kSlotsOnPage[nPage - 1] : 0; }
 
-bool CCgChara::IsOpen(int32_t nPage, int32_t nSlot) const {
-    const uint16_t* list = ThumbnailList(m_nCategory, nPage, nSlot);
-    if (!list || !m_lpData) return false;
-    for (int i = 0; i < kListLength && list[i] != 0; ++i)
-        if (m_lpData->GamIsCgSeen(list[i])) return true;
-    return false;
+namespace {
+constexpr CGalleryPages::PageButtons kPageButtons = {
+    CCgChara::BTN_NEXT, CCgChara::BTN_RETURN, CCgChara::BTN_PREV,
+    "f_cg_next.cgf",    "f_cg_return.cgf",    "f_cg_prev.cgf",
+    {390, 424},         {288, 424},           {174, 424},
+};
+}  // namespace
+
+CCgChara::CCgChara() : CGalleryPages(kPageButtons) {}
+
+int32_t CCgChara::_PageCount(int32_t) const { return kPages; }
+
+bool CCgChara::_HasPage() const { return m_nPage >= 1 && m_nPage <= kPages; }
+
+void CCgChara::_ReportNoPage() const {
+    const std::string format = platform::FromUtf8("ページ数が範囲外に設定されています [%ld]", platform::CodePage::CP932);
+    platform::TraceLog("CCgChara::_RebuildScreen", format.c_str(), long(m_nPage));
 }
 
-void CCgChara::_RebuildScreen() {
-    m_Background.Release();
-    for (int32_t n = 1; n <= kSlots; ++n) {
-        RemoveTask(n);
-        m_Thumbnail[n - 1].OnRelease();
-        m_bOpen[n - 1] = 0;
-    }
-    for (int32_t id : {BTN_NEXT, BTN_RETURN, BTN_PREV}) RemoveTask(id);
-    m_Next.OnRelease();
-    m_Return.OnRelease();
-    m_Prev.OnRelease();
+KRNumberedName CCgChara::_BackgroundName() const { return KRNumberedName("f_cg_bg", m_nPage); }
 
-    if (m_nPage >= 1 && m_nPage <= kPages) {
-        _LoadBackground(m_Background, kPageLooks[m_nPage - 1].lpszBackground);
-        for (int32_t n = 1; n <= SlotCount(m_nPage); ++n) {
-            m_bOpen[n - 1] = IsOpen(m_nPage, n) ? 1 : 0;
-            if (!m_bOpen[n - 1]) continue;
-            const Point at = SlotPosition(m_nPage, n);
-            _AddButton(m_Thumbnail[n - 1], n, ThumbnailName(m_nPage, n), at.x, at.y);
-        }
-    } else {
-        const std::string format = platform::FromUtf8("ページ数が範囲外に設定されています [%ld]", platform::CodePage::CP932);
-        platform::TraceLog("CCgChara::_RebuildScreen", format.c_str(), long(m_nPage));
-    }
-    _AddButton(m_Next, BTN_NEXT, "f_cg_next.cgf", 390, 424);
-    _AddButton(m_Return, BTN_RETURN, "f_cg_return.cgf", 288, 424);
-    _AddButton(m_Prev, BTN_PREV, "f_cg_prev.cgf", 174, 424);
-}
+KRNumberedName CCgChara::_ThumbnailName(int32_t nSlot) const { return ThumbnailName(m_nPage, nSlot); }
 
-void CCgChara::_ResetButtons() {
-    for (int32_t n = 1; n <= kSlots; ++n)
-        if (m_bOpen[n - 1]) _EnableButton(m_Thumbnail[n - 1]);
-    _EnableButton(m_Next);
-    _EnableButton(m_Return);
-    _EnableButton(m_Prev);
-    m_bRebuild = 0;
-}
+CGalleryPages::Place CCgChara::_SlotPlace(int32_t nSlot) const { return SlotPosition(m_nPage, nSlot); }
+
+int32_t CCgChara::_ShownId(int32_t nListed) const { return m_nPage == 3 ? nListed - kCutShift : nListed; }
 
 int CCgChara::OnCreate() {
     m_nCategory = m_lpData ? m_lpData->m_nCgCategory : 0;
     m_nPage = m_lpData ? m_lpData->m_nCgPage : 0;
     if (m_nCategory < 1) m_nCategory = 1;
     if (m_nPage < 1) m_nPage = 1;
-    m_bRebuild = 0;
-    _SetBackResult(0, 4);
-    _RebuildScreen();
-    _StartFadeIn();
+    _CreatePages();
     return 1;
-}
-
-void CCgChara::OnStart() { _ResetButtons(); }
-
-void CCgChara::OnFrame() {
-    if (m_bRebuild) _ResetButtons();
-}
-
-void CCgChara::_OpenThumbnail(int32_t nSlot) {
-    if (!m_lpData) return;
-    int16_t* view = m_lpData->m_wCgViewList;
-    std::memset(view, 0, sizeof m_lpData->m_wCgViewList);
-    if (const uint16_t* list = ThumbnailList(m_nCategory, m_nPage, nSlot)) {
-        int count = 0;
-        for (int i = 0; i < kListLength && list[i] != 0; ++i) {
-            if (!m_lpData->GamIsCgSeen(list[i])) continue;
-            const int32_t id = m_nPage == 3 ? int32_t(list[i]) - kCutShift : int32_t(list[i]);
-            view[count++] = int16_t(id);
-        }
-    }
-    _PostResult(1, nSlot);
-}
-
-void CCgChara::_TurnPage(int32_t nStep) {
-    m_nPage += nStep;
-    if (m_nPage > kPages) m_nPage = 1;
-    if (m_nPage < 1) m_nPage = kPages;
-    _RebuildScreen();
-    _StartFadeIn();
-    m_bRebuild = 1;
-}
-
-void CCgChara::OnReceiveEvent(KREVENT event) {
-    if (event.nCode != KRE_BUTTON_CLICK) return;
-    if (event.nSender >= 1 && event.nSender <= kSlots)
-        _OpenThumbnail(event.nSender);
-    else if (event.nSender == BTN_NEXT)
-        _TurnPage(+1);
-    else if (event.nSender == BTN_PREV)
-        _TurnPage(-1);
-    else if (event.nSender == BTN_RETURN)
-        _PostResult(0, BTN_RETURN);
-}
-
-void CCgChara::OnRelease() {
-    if (m_lpData) m_lpData->m_nCgPage = m_nPage;
-    m_Background.Release();
-    m_Next.OnRelease();
-    m_Return.OnRelease();
-    m_Prev.OnRelease();
 }
 
 void CCgChara::Register() {

@@ -5,17 +5,14 @@
 
 #include <cstdint>
 
-#include "engine/graphics/ButtonGraphic.h"
-#include "engine/graphics/GDIGraphic.h"
-#include "screens/ExtraScreen.h"
+#include "screens/GalleryPages.h"
 
-class CCgChara : public CExtraScreen {
+class CCgChara : public CGalleryPages {
 public:
     static constexpr int32_t kTaskId = 7;
     static constexpr int kSlots = 23;  // thumbnail ids 1 to 23
     static constexpr int kPages = 3;
     static constexpr int kCategories = 1;
-    static constexpr int kListLength = 10;  // picture ids per thumbnail, 0 after the last
 
     enum : int32_t {
         BTN_NEXT = 24,
@@ -33,31 +30,22 @@ public:
     // How many thumbnails page p has (0 outside 1 to 3).
     static int SlotCount(int32_t nPage);
 
+    CCgChara();
     int OnCreate() override;
-    void OnStart() override;
-    void OnFrame() override;
-    void OnReceiveEvent(KREVENT event) override;
-    void OnRelease() override;
-
-    // Whether a thumbnail of the current category has a seen picture.
-    bool IsOpen(int32_t nPage, int32_t nSlot) const;
-
-    CGDIGraphic m_Background;
-    CButtonGraphic m_Thumbnail[kSlots];  // id n at index n - 1
-    int32_t m_bOpen[kSlots] = {};
-    CButtonGraphic m_Next;
-    CButtonGraphic m_Return;
-    CButtonGraphic m_Prev;
-    int32_t m_nCategory = 0;
-    int32_t m_nPage = 0;
-    int32_t m_bRebuild = 0;
 
     // Registers the gallery with the task factory (extended edition).
     static void Register();
 
 protected:
-    void _RebuildScreen();
-    void _ResetButtons();
-    void _OpenThumbnail(int32_t nSlot);
-    void _TurnPage(int32_t nStep);
+    int32_t _PageCount(int32_t nCategory) const override;
+    bool _HasPage() const override;
+    void _ReportNoPage() const override;
+    int32_t _SlotCount() const override { return SlotCount(m_nPage); }
+    const uint16_t* _List(int32_t nCategory, int32_t nPage, int32_t nSlot) const override {
+        return ThumbnailList(nCategory, nPage, nSlot);
+    }
+    KRNumberedName _BackgroundName() const override;
+    KRNumberedName _ThumbnailName(int32_t nSlot) const override;
+    Place _SlotPlace(int32_t nSlot) const override;
+    int32_t _ShownId(int32_t nListed) const override;
 };
