@@ -1,6 +1,9 @@
 #include "engine/scenario/Adv.h"
 #include "engine/scenario/Backlog.h"
+#include "games/main/ItemViewer.h"
 #include "games/main/MainFlow.h"
+#include "games/main/MainGallery.h"
+#include "games/main/MainMusicRoom.h"
 #include "games/main/MainTitle.h"
 #include "games/main/StartupSettings.h"
 #include "screens/GalleryViewer.h"
@@ -15,5 +18,9 @@ int main() {
     CMainTitle::Register();
     CCgViewer::Register();
     COp::Register();
+    CItemViewer::Register();
+    CMainCgCategory::Register();
+    CMainCgPage::Register();
+    CMainMusicRoom::Register();
     return KRWinMain(KRMainStartup(), nullptr, 0);
 }
