@@ -9,6 +9,7 @@
 # Screenshots land in $KRS_SHOT_DIR when that is set.
 set -u
 krsample=$1 program=$2 profile=$3
+here=$(dirname "$(readlink -f "$0")")
 root=$(mktemp -d /tmp/krs-gallery-xvfb-XXXXXX)
 trap 'rm -rf "$root"' EXIT
 shots=${KRS_SHOT_DIR:-$root}
@@ -17,79 +18,17 @@ mkdir -p "$shots"
 game=$root/Selv_fun
 # Slot 2 partly seen (7011 not), slot 10 fully (7095 to 7099 are 720 rows tall),
 # slot 15, page 2 slots 1 to 4, page 3 slots 1 and 5. The title marks 7220 itself.
-"$profile" write "$game" 7010 7012 7090 7091 7092 7093 7094 7095 7096 7097 7098 7099 7130 \
-    7230 7231 7232 7233 7900 7904 || { echo "profile failed"; exit 1; }
+seen=""
+for id in 7010 7012 7090 7091 7092 7093 7094 7095 7096 7097 7098 7099 7130 7230 7231 7232 7233 7900 7904; do
+    seen="$seen cg=$id"
+done
+"$profile" write ext "$game" ending=1 ending=2 ending=3 ending=4 ending=5 $seen || { echo "profile failed"; exit 1; }
 cd "$game" || exit 1
 
 audio=$root/audio.raw
-shot() { import -window root "$shots/$1.png"; }
-pixel() { convert "$shots/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
-# differ A B [GEOMETRY]: how many pixels differ (in the region when given).
-differ() {
-    if [ $# -ge 3 ]; then
-        convert "$shots/$1.png" -crop "$3" +repage "$root/a.png"
-        convert "$shots/$2.png" -crop "$3" +repage "$root/b.png"
-    else
-        cp "$shots/$1.png" "$root/a.png"
-        cp "$shots/$2.png" "$root/b.png"
-    fi
-    compare -metric AE "$root/a.png" "$root/b.png" null: 2>&1 | cut -d' ' -f1
-}
-fail() { echo "FAIL: $1"; cat "$root/out.txt"; kill -9 $pid 2>/dev/null; exit 1; }
-# settle NAME PREVIOUS: waits until the screen differs from PREVIOUS and then holds
-# still (a fade has ended), and keeps that screenshot as NAME.
-settle() {
-    local n=0 last=""
-    while :; do
-        sleep 0.3
-        shot "$1"
-        if [ "$(differ "$1" "$2")" -gt 1000 ] 2>/dev/null; then
-            [ -n "$last" ] && [ "$(differ "$1" "$last")" -eq 0 ] 2>/dev/null && return 0
-            cp "$shots/$1.png" "$shots/$1-prev.png"
-            last="$1-prev"
-        fi
-        n=$((n + 1))
-        [ $n -lt 30 ] || fail "$3"
-    done
-}
-# changed NAME PREVIOUS: waits until the screen differs from PREVIOUS, lets the fade
-# end and keeps that screenshot (for a picture that goes on moving).
-changed() {
-    local n=0
-    while :; do
-        sleep 0.2
-        shot "$1"
-        [ "$(differ "$1" "$2")" -gt 1000 ] 2>/dev/null && break
-        n=$((n + 1))
-        [ $n -lt 40 ] || fail "$3"
-    done
-    sleep 0.6
-    shot "$1"
-}
-click() { xdotool mousemove "$1" "$2" click 1; }
-# The largest sample value the game played after byte offset $1 (16-bit stereo).
-loudest() {
-    od -An -t d2 -v -j "$1" "$audio" | awk '{for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v }} END { print m + 0 }'
-}
-audio_size() { stat -c %s "$audio" 2>/dev/null || echo 0; }
+. "$here/screens_lib.sh"
 
-# The instance guard is per user: a run of this script from another build at the same
-# time must not look like a second instance.
-export KRS_LOCK_PREFIX="${KRS_LOCK_PREFIX:-krs-gallery-xvfb-}$$-"
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$audio "$program" > "$root/out.txt" 2>&1 &
-pid=$!
-
-# The logo on white; a click skips it.
-n=0
-while :; do
-    sleep 0.3
-    shot logo
-    [ "$(pixel logo 5 5)" = "FFFFFF" ] && [ "$(pixel logo 200 160)" != "FFFFFF" ] && break
-    n=$((n + 1))
-    [ $n -lt 20 ] || fail "no logo on the screen"
-done
-click 600 400
-settle title logo "no title"
+start_game "$program"
 # With every ending seen the title shows all ten buttons, the gallery's among them.
 [ "$(differ title logo 126x36+361+27)" -gt 500 ] || fail "no gallery button"
 
@@ -226,16 +165,7 @@ xdotool mousemove 600 300 click 3
 settle title-last stop "a right click did not leave the music room"
 
 # The end button; the system file keeps the marks (7220 from the title, 7304 from the viewer).
-click 100 200
-n=0
-while kill -0 $pid 2>/dev/null; do
-    sleep 0.2
-    n=$((n + 1))
-    [ $n -lt 50 ] || fail "the end button did not end the program"
-done
-wait $pid
-rc=$?
-[ $rc -eq 0 ] || fail "exit code $rc"
-marks=$("$profile" seen "$game" 7220 7304 7010 7011 7095) || fail "the system file does not read"
+end_game 100 200
+marks=$("$profile" seen ext "$game" 7220 7304 7010 7011 7095) || fail "the system file does not read"
 [ "$(echo $marks)" = "7220 1 7304 1 7010 1 7011 0 7095 1" ] || fail "seen marks written: $(echo $marks)"
 echo "gallery, viewer and music room ran in the real window (largest sample $loud)"
