@@ -1,7 +1,9 @@
 #!/bin/sh
-# backlog_on_xvfb.sh KRSAMPLE PROGRAM: the backlog in the real window on the sample
-# data, driven with real X input. The title's S start opens the story; clicks page
-# through its messages to the choice and past it, so more than a page is logged;
+# backlog_on_xvfb.sh KRSAMPLE PROGRAM: the message layout and the backlog in the real
+# window on the sample data, driven with real X input. The title's S start opens the
+# story; clicks page through its messages (a "。" hanging past the 44th column, then
+# "。」" moved to the next line, a quote whose further lines are indented) to the
+# choice and past it, so more than a page is logged;
 # the wheel turned up opens the backlog (the story's scene halved, white lines, the
 # five buttons); "up fast" moves the lines by half a page; a right click returns to
 # the story with the page it showed. Screenshots land in $KRS_SHOT_DIR when set.
@@ -22,6 +24,11 @@ pixel() { convert "$shots/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
 fail() { echo "$1"; cat "$root/out.txt"; kill -9 $pid 2>/dev/null; exit 1; }
 # Pure-white pixels (the log's text colour) of a band of the picture, all else black.
 white_band() { convert "$shots/$1.png" -crop "$2" +repage -fill black +opaque white "$root/$3.png"; }
+# Pure-white pixels inside WxH+X+Y of a shot.
+white() {
+    convert "$shots/$1.png" -crop "$2" +repage -fill black +opaque white -fill white -opaque white \
+        -format "%[fx:int(mean*w*h+0.5)]" info:
+}
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 # until CONDITION-COMMAND: retries every 0.3 s, 30 times.
 until_ok() {
@@ -45,15 +52,39 @@ xdotool mousemove 100 45 click 1  # S start
 sleep 2
 
 # Page on until the choice boxes show (one advance a click), then take the third way.
+# The message frame: x 22, y 372, 44 columns of 13 pixels, 26-pixel characters, lines
+# 30 pixels apart. Column 44 ends at x 594.
+hang=0 moved=0 indented=0 after_hang=0
 n=0
 while :; do
     xdotool mousemove 320 300 click 1
     sleep 0.8
     shot page
     [ "$(pixel page 85 55)" = "AA3361" ] && break
+    # A page that fills its first line: its typing ends before it is looked at.
+    if [ "$(white page 80x26+514+372)" -gt 0 ]; then sleep 1.5; shot page; fi
+    if [ $after_hang -eq 1 ]; then
+        after_hang=0
+        if [ "$(white page 26x26+594+372)" -eq 0 ] && [ "$(white page 52x26+22+402)" -gt 20 ]; then
+            moved=1; cp "$shots/page.png" "$shots/kinsoku_moved.png"
+            cp "$root/last_hang.png" "$shots/kinsoku_hanging.png"
+        fi
+    fi
+    if [ "$(white page 26x26+594+372)" -gt 20 ]; then
+        hang=1 after_hang=1; cp "$shots/page.png" "$root/last_hang.png"
+    fi
+    # Three lines, the first at the left edge, the others after a full-width space.
+    if [ "$(white page 26x26+22+372)" -gt 0 ] && [ "$(white page 26x26+22+402)" -eq 0 ] &&
+       [ "$(white page 26x26+22+432)" -eq 0 ] && [ "$(white page 200x26+48+402)" -gt 20 ] &&
+       [ "$(white page 200x26+48+432)" -gt 20 ]; then
+        indented=1; cp "$shots/page.png" "$shots/quote_indented.png"
+    fi
     n=$((n + 1))
     [ $n -lt 60 ] || fail "the story offered no choice"
 done
+[ $hang -eq 1 ] || fail "no page with a kinsoku character hanging past the 44th column"
+[ $moved -eq 1 ] || fail "no kinsoku pair moved to the next line after a hanging page"
+[ $indented -eq 1 ] || fail "no quote with its further lines indented"
 xdotool mousemove 320 230 click 1
 sleep 1.5
 for _ in 1 2 3 4 5; do
