@@ -11,6 +11,9 @@ krsample=$1 program=$2
 root=$(mktemp -d /tmp/krs-story-xvfb-XXXXXX)
 trap 'rm -rf "$root"' EXIT
 shots=${KRS_SHOT_DIR:-$root}
+# The instance guard is one per user on the machine: a name of this run's own, so the
+# same test run from another checkout at the same time does not refuse this one.
+export KRS_LOCK_PREFIX="${KRS_LOCK_PREFIX:-krs-}$$-"
 mkdir -p "$shots"
 "$krsample" "$root" > /dev/null || { echo "krsample failed"; exit 1; }
 cd "$root/Selv_fun" || exit 1
