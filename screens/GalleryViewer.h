@@ -18,9 +18,11 @@ public:
     static constexpr int32_t kAutoStep = 3;
     static constexpr uint32_t kAutoInterval = 20;
     static constexpr uint32_t kAutoPause = 2;
-    // Hand scrolling moves one step a frame; frames come 60 a second, and a step is
-    // never taken sooner than this after the last one, however fast frames come.
-    static constexpr uint32_t kManualInterval = 16;
+    // Hand scrolling moves one step a frame (the loop runs 60 frames a second); a step
+    // is never taken sooner than this after the last one, so frames that come closer
+    // together (a late frame and the next on time, or a loop not paced) do not make
+    // it faster.
+    static constexpr uint32_t kManualInterval = 10;
     static constexpr int32_t kWheelSteps = 15;
 
     // Scroll commands: from the pointer band or the wheel.
