@@ -79,19 +79,18 @@ void AlphaOurs(benchmark::State& st) {
 void AlphaRef(benchmark::State& st) {
   for (auto _ : st) pixman_image_composite32(PIXMAN_OP_OVER, S().psrc, S().pmask, S().pdst, 0, 0, 0, 0, 0, 0, W, H);
 }
-// A blit against the physical floor of a full-frame blit, the memcpy of the frame:
-// the two run in turn in every iteration, each timed on its own, and the medians of
-// both go to the report (the busier the machine, the more interleaving matters).
-template <typename Blit>
-void VersusMemcpy(benchmark::State& st, Blit blit) {
+// Ours and the reference run in turn in every iteration, each timed on its own, and
+// the medians of both go to the report (the busier the machine, the more that matters).
+template <typename Ours, typename Ref>
+void InTurn(benchmark::State& st, Ours ours_run, Ref ref_run) {
   std::vector<double> ours, ref;
   using Clock = std::chrono::steady_clock;
   for (auto _ : st) {
     const auto t0 = Clock::now();
-    blit();
+    ours_run();
     benchmark::ClobberMemory();
     const auto t1 = Clock::now();
-    std::memcpy(S().dst.m_lpBits, S().src.m_lpBits, size_t(W) * H * 4);
+    ref_run();
     benchmark::ClobberMemory();
     const auto t2 = Clock::now();
     ours.push_back(std::chrono::duration<double>(t1 - t0).count());
@@ -105,6 +104,12 @@ void VersusMemcpy(benchmark::State& st, Blit blit) {
   if (ours.empty()) return;
   st.counters["ours_median_ns"] = median(ours);
   st.counters["ref_median_ns"] = median(ref);
+}
+
+// A blit against the physical floor of a full-frame blit, the memcpy of the frame.
+template <typename Blit>
+void VersusMemcpy(benchmark::State& st, Blit blit) {
+  InTurn(st, blit, [] { std::memcpy(S().dst.m_lpBits, S().src.m_lpBits, size_t(W) * H * 4); });
 }
 
 // A source whose alpha is 128 everywhere, or random: the case of soft-edged figures,
@@ -230,13 +235,9 @@ Files& F() {
   return f;
 }
 
-void CgfOurs(benchmark::State& st) {
-  F();
-  CGDIGraphic g;
-  for (auto _ : st) GetGraphicLoader().GDILoad("bench.cgf", &g);
-}
-void CgfRef(benchmark::State& st) {
-  // The same three planes inflated by zlib alone (no CRC, no scrambler, no interleave).
+// The engine's CGF load against the same three planes inflated by zlib alone (no
+// CRC, no scrambler, no interleave), in turn.
+void LoadCgf(benchmark::State& st) {
   const auto& file = F().cgf;
   std::vector<std::vector<uint8_t>> streams;
   for (size_t pos = 10; pos + 4 <= file.size();) {
@@ -248,11 +249,15 @@ void CgfRef(benchmark::State& st) {
     pos += 4 + n;
   }
   std::vector<uint8_t> out(size_t(W) * H);
-  for (auto _ : st)
-    for (const auto& s : streams) {
-      uLongf len = out.size();
-      uncompress(out.data(), &len, s.data(), s.size());
-    }
+  CGDIGraphic g;
+  InTurn(
+      st, [&g] { GetGraphicLoader().GDILoad("bench.cgf", &g); },
+      [&] {
+        for (const auto& s : streams) {
+          uLongf len = out.size();
+          uncompress(out.data(), &len, s.data(), s.size());
+        }
+      });
 }
 void PngOurs(benchmark::State& st) {
   F();
@@ -311,8 +316,7 @@ BENCHMARK(DarkenOurs)->Name("Darken/ours");
 BENCHMARK(DarkenRef)->Name("Darken/ref");
 BENCHMARK(CopyOurs)->Name("Copy/ours");
 BENCHMARK(CopyRef)->Name("Copy/ref");
-BENCHMARK(CgfOurs)->Name("LoadCGF/ours");
-BENCHMARK(CgfRef)->Name("LoadCGF/ref");
+BENCHMARK(LoadCgf)->Name("LoadCGF")->UseManualTime();
 BENCHMARK(PngOurs)->Name("LoadPNG/ours");
 BENCHMARK(PngRef)->Name("LoadPNG/ref");
 BENCHMARK_TEMPLATE(TextStyle, 0)->Name("TextLine20_style0");

@@ -79,17 +79,16 @@ __attribute__((target("avx2"))) inline __m256i Spread8(__m256i a8) {
 }
 
 // (s * t + d * (257 - t)) >> 8 per colour channel for 8 pixels, t (0..256) given in
-// both 16-bit halves of each lane (t2) and u2 = 257 - t2 likewise; byte 3 comes out 0. The pixels
-// stay whole: blue and red are weighted in the two 16-bit halves of each lane, green
-// in the low half after a shift by 8, where the high half (byte 3) meets a weight of
-// 0. The sums stay below 65536.
+// both 16-bit halves of each lane (t2) and u2 = 257 - t2 likewise; byte 3 comes out 0.
+// The pixels stay whole: blue and red are weighted in the two 16-bit halves of each
+// lane, green and byte 3 likewise after a shift by 8 (the sums stay below 65536);
+// the result takes blue and red from the first, green alone from the second.
 __attribute__((target("avx2"))) inline __m256i Mix8(__m256i sv, __m256i dv, __m256i t2, __m256i u2) {
-  const __m256i low = _mm256_set1_epi32(0x00FF00FF), half = _mm256_set1_epi32(0x0000FFFF);
+  const __m256i low = _mm256_set1_epi32(0x00FF00FF);
   const __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(sv, low), t2),
                                         _mm256_mullo_epi16(_mm256_and_si256(dv, low), u2));
-  const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(sv, 8), _mm256_and_si256(t2, half)),
-                                       _mm256_mullo_epi16(_mm256_srli_epi16(dv, 8), _mm256_and_si256(u2, half)));
-  // Blue and red from the high bytes of the even sums, green from the odd one's.
+  const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(sv, 8), t2),
+                                       _mm256_mullo_epi16(_mm256_srli_epi16(dv, 8), u2));
   return _mm256_blendv_epi8(_mm256_srli_epi16(even, 8), odd, _mm256_set1_epi32(0x0000FF00));
 }
 
