@@ -600,7 +600,8 @@ uint8_t* CGraphicLoader::LoadReplaceMap(const char* lpszName, uint8_t* lpBuffer,
     const uint32_t w = Get16(head + 4), h = Get16(head + 6), n = Get32(head + 8);
     const size_t size = size_t(w) * h;
     if (w > 0 && h > 0 && w <= uint32_t(krs::gfxcfg::kMaxWipeMapSide) &&
-        h <= uint32_t(krs::gfxcfg::kMaxWipeMapSide) && n <= e.Left() && (!lpBuffer || nBufferSize >= size)) {
+        h <= uint32_t(krs::gfxcfg::kMaxWipeMapSide) && n <= e.Left() && (!lpBuffer || nBufferSize >= size) &&
+        size <= CCompressCodec::MaxUncompressed(n)) {
       std::vector<uint8_t> packed(n);
       if (e.Read(packed.data(), n)) {
         uint8_t* out = lpBuffer ? lpBuffer : new (std::nothrow) uint8_t[size];

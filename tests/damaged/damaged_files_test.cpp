@@ -1,5 +1,5 @@
-// Damaged files through the real loaders, in one table: pictures, voices, WAVE files
-// and archives. A damaged file is refused (or read as far as it is sound) without
+// Damaged files through the real loaders, in one table: pictures, wipe maps, voices,
+// WAVE files and archives. A damaged file is refused (or read as far as it is sound) without
 // large allocations, and what was there before is left as it was.
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@
 #include "tools/writers/cgf_writer.h"
 #include "tools/writers/voice_writer.h"
 #include "tools/writers/wave_writer.h"
+#include "tools/writers/wipemap_writer.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ Bytes Head(Bytes b, size_t n) {
   return b;
 }
 
-enum class Kind { Picture, Voice, Wave };
+enum class Kind { Picture, WipeMap, Voice, Wave };
 
 struct Case {
   const char* what;
@@ -168,6 +169,15 @@ const Case kCases[] = {
     {"sound CGF 2048 x 2048 of one colour", Kind::Picture, [] { return krw::BuildCgf(Flat(2048), 1); }, 1},
     {"sound PNG 2048 x 2048 of one colour", Kind::Picture, [] { return krw::EncodePng(Flat(2048)); }, 1},
     {"sound JPEG", Kind::Picture, [] { return Jpeg(16); }, 1},
+    // Wipe maps: a map claiming the largest size in a few bytes is refused unread.
+    {"wipe map 4096 x 4096 in 40 bytes", Kind::WipeMap,
+     [] {
+       Bytes m = krw::BuildWipeMap(4, 4, Bytes(16, 7));
+       m[4] = 0x00, m[5] = 0x10, m[6] = 0x00, m[7] = 0x10;
+       return m;
+     },
+     0},
+    {"sound wipe map", Kind::WipeMap, [] { return krw::BuildWipeMap(4, 4, Bytes(16, 7)); }, 1},
     // Voices: the PCM size is checked against what the blocks can unpack to.
     {"voice claiming 4 GB of PCM", Kind::Voice, VoiceClaimingGigabytes, 0},
     {"voice cut short", Kind::Voice, [] { return Head(Voice(), Voice().size() - 1); }, 0},
@@ -206,6 +216,7 @@ TEST_F(DamagedFiles, EachIsRefusedOrReadAsFarAsItIsSound) {
     const Case& c = kCases[i];
     const std::string stem = "c" + std::to_string(i);
     if (c.kind == Kind::Picture) pictures.Add(stem + ".pic", c.bytes());
+    if (c.kind == Kind::WipeMap) pictures.Add(stem + ".map", c.bytes());
     if (c.kind == Kind::Voice) voices.Add(stem + ".vwf", c.bytes());
     if (c.kind == Kind::Wave) folder.Write("Sound/" + stem + ".wav", c.bytes());
   }
@@ -226,6 +237,12 @@ TEST_F(DamagedFiles, EachIsRefusedOrReadAsFarAsItIsSound) {
         if (c.result == 0) {
           EXPECT_EQ(g.m_nWidth, 7);
         }
+        break;
+      }
+      case Kind::WipeMap: {
+        uint8_t* map = GetGraphicLoader().LoadReplaceMap((stem + ".map").c_str(), nullptr, 0);
+        EXPECT_EQ(map != nullptr, c.result == 1);
+        delete[] map;
         break;
       }
       case Kind::Voice:
