@@ -58,11 +58,12 @@ hang=0 moved=0 indented=0 after_hang=0
 n=0
 while :; do
     xdotool mousemove 320 300 click 1
-    sleep 0.8
+    sleep 1
     shot page
     [ "$(pixel page 85 55)" = "AA3361" ] && break
-    # A page that fills its first line: its typing ends before it is looked at.
-    if [ "$(white page 80x26+514+372)" -gt 0 ]; then sleep 1.5; shot page; fi
+    # A page that fills its first line: its typing (33 ms a character, 66 at most on a
+    # page; slower when the machine is busy) ends before it is looked at.
+    if [ "$(white page 80x26+514+372)" -gt 0 ]; then sleep 3; shot page; fi
     if [ $after_hang -eq 1 ]; then
         after_hang=0
         if [ "$(white page 26x26+594+372)" -eq 0 ] && [ "$(white page 52x26+22+402)" -gt 20 ]; then
