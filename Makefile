@@ -1,5 +1,7 @@
 # Front door. `make play` and `make test` do all the set-up on a fresh Debian machine.
 GAME ?= Selv_fun
+# A progress profile of the sample data (build/sample/profiles/GAME/*.sav), e.g. complete.
+PROFILE ?=
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 15
 CMAKE_GEN := -G Ninja
@@ -21,8 +23,10 @@ sample: build
 
 # SEQUENCE=opening shows that sequence on the way the extended edition's flow takes to
 # it, with stand-ins for the screens before it that are not built yet (the main game:
-# as its first screen).
+# as its first screen). With PROFILE=NAME the profile replaces the game's system file
+# first (the old one is kept as <name>.bak); without it the save folder is left as it is.
 play: sample
+	@if [ -n "$(PROFILE)" ]; then scripts/use-profile build/sample $(GAME) $(PROFILE); fi
 ifdef SEQUENCE
 	cd build/sample/$(GAME) && ../../bin/sequence_demo $(if $(filter Selvanor,$(GAME)),main,ext) $(SEQUENCE)
 else

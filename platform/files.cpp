@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 
 namespace platform::fs {
 namespace {
@@ -145,10 +146,140 @@ std::string ToEnginePath(std::string_view nativePath, CodePage cp) {
     return FromUtf8(utf8, cp);
 }
 
-FILE* OpenFile(std::string_view path, const char* mode, CodePage cp) {
-    std::string native = MapPath(path, cp);
-    if (native.empty() || !mode) return nullptr;
-    return fopen(native.c_str(), mode);
+namespace {
+
+OpenStatus StatusOf(int err) {
+    switch (err) {
+        case ENOENT:
+        case ENOTDIR: return OpenStatus::Missing;
+        case EACCES:
+        case EPERM: return OpenStatus::Denied;
+        case EISDIR:
+        case ENXIO:  // a pipe without a reader, a device without its driver
+        case ENODEV: return OpenStatus::NotRegular;
+        default: return OpenStatus::Failed;
+    }
+}
+
+// Opens without blocking, then refuses anything but a regular file before it is used
+// (and before a "w" mode truncates it). Returns the descriptor, blocking again.
+int OpenRegular(const std::string& native, int flags, bool truncate, OpenStatus* status) {
+    *status = OpenStatus::Failed;
+    if (native.empty()) {
+        *status = OpenStatus::Missing;
+        return -1;
+    }
+    int fd;
+    do {
+        fd = open(native.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        *status = StatusOf(errno);
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        *status = OpenStatus::NotRegular;
+        errno = EINVAL;
+        return -1;
+    }
+    const int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    if (truncate && ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        close(fd);
+        *status = StatusOf(err);
+        errno = err;
+        return -1;
+    }
+    *status = OpenStatus::Ok;
+    return fd;
+}
+
+FILE* OpenMapped(const std::string& native, const char* mode, OpenStatus* status) {
+    OpenStatus local;
+    if (!status) status = &local;
+    *status = OpenStatus::Failed;
+    if (!mode || !*mode) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const bool plus = std::strchr(mode, '+') != nullptr;
+    int flags = 0;
+    bool truncate = false;
+    switch (mode[0]) {
+        case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
+        case 'w':
+            flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT;
+            truncate = true;
+            break;
+        case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+        default: errno = EINVAL; return nullptr;
+    }
+    if (std::strchr(mode, 'x')) flags |= O_EXCL;
+    const int fd = OpenRegular(native, flags, truncate, status);
+    if (fd < 0) return nullptr;
+    // fdopen never truncates; the mode only tells it how the stream is used.
+    std::string streamMode(1, mode[0]);
+    if (plus) streamMode += '+';
+    streamMode += 'b';
+    FILE* fp = fdopen(fd, streamMode.c_str());
+    if (!fp) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+        *status = OpenStatus::Failed;
+    }
+    return fp;
+}
+
+OpenStatus ReadMapped(const std::string& native, std::vector<uint8_t>& out, size_t maxBytes) {
+    out.clear();
+    OpenStatus status;
+    const int fd = OpenRegular(native, O_RDONLY, false, &status);
+    if (fd < 0) return status;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && static_cast<unsigned long long>(st.st_size) > maxBytes) {
+        close(fd);
+        errno = EFBIG;
+        return OpenStatus::Failed;
+    }
+    if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+    uint8_t buf[65536];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || out.size() + static_cast<size_t>(n) > maxBytes) {  // n > 0: it grew while being read
+            const int err = n < 0 ? errno : EFBIG;
+            close(fd);
+            out.clear();
+            errno = err;
+            return OpenStatus::Failed;
+        }
+        if (n == 0) break;
+        out.insert(out.end(), buf, buf + n);
+    }
+    close(fd);
+    return OpenStatus::Ok;
+}
+
+}  // namespace
+
+FILE* OpenFile(std::string_view path, const char* mode, CodePage cp) { return OpenFile(path, mode, nullptr, cp); }
+
+FILE* OpenFile(std::string_view path, const char* mode, OpenStatus* status, CodePage cp) {
+    return OpenMapped(MapPath(path, cp), mode, status);
+}
+
+FILE* OpenNativeFile(const std::string& nativePath, const char* mode, OpenStatus* status) {
+    return OpenMapped(nativePath, mode, status);
 }
 
 bool FileExists(std::string_view path, CodePage cp) {
@@ -226,31 +357,15 @@ bool AtomicWriteFile(std::string_view path, const void* data, size_t size, CodeP
 }
 
 bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out, CodePage cp) {
-    out.clear();
-    std::string native = MapPath(path, cp);
-    if (native.empty()) return false;
-    int fd = open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(fd);
-        return false;
-    }
-    if (S_ISREG(st.st_mode) && st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
-    uint8_t buf[65536];
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            close(fd);
-            out.clear();
-            return false;
-        }
-        if (n == 0) break;
-        out.insert(out.end(), buf, buf + n);
-    }
-    close(fd);
-    return true;
+    return ReadRegularFile(path, out, static_cast<size_t>(-1), cp) == OpenStatus::Ok;
+}
+
+OpenStatus ReadRegularFile(std::string_view path, std::vector<uint8_t>& out, size_t maxBytes, CodePage cp) {
+    return ReadMapped(MapPath(path, cp), out, maxBytes);
+}
+
+OpenStatus ReadNativeRegularFile(const std::string& nativePath, std::vector<uint8_t>& out, size_t maxBytes) {
+    return ReadMapped(nativePath, out, maxBytes);
 }
 
 std::string GetCurrentDirectory() {

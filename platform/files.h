@@ -23,8 +23,22 @@ std::string MapPath(std::string_view path, CodePage cp = CodePage::CP936);
 // through MapPath. Characters the code page lacks become '?'.
 std::string ToEnginePath(std::string_view nativePath, CodePage cp = CodePage::CP936);
 
-// fopen on the mapped path.
+// How opening a file by name went.
+enum class OpenStatus {
+    Ok,
+    Missing,     // nothing of that name (or a folder on the way is missing)
+    NotRegular,  // a folder, a named pipe, a device or a socket: never opened for use
+    Denied,      // there, but the permissions keep it from this process
+    Failed,      // any other failure (too many open files, I/O error, ...)
+};
+
+// fopen on the mapped path, with the modes of fopen ("rb", "wb", "r+b", "ab", ...).
+// The file is opened without blocking (a named pipe cannot hang the caller) and
+// refused unless it is a regular file; "w" truncates only a regular file.
 FILE* OpenFile(std::string_view path, const char* mode, CodePage cp = CodePage::CP936);
+FILE* OpenFile(std::string_view path, const char* mode, OpenStatus* status, CodePage cp = CodePage::CP936);
+// The same for a native (UTF-8) path, for the tools.
+FILE* OpenNativeFile(const std::string& nativePath, const char* mode, OpenStatus* status = nullptr);
 
 // True when the path exists and is not a directory.
 bool FileExists(std::string_view path, CodePage cp = CodePage::CP936);
@@ -41,6 +55,11 @@ bool RenameFile(std::string_view from, std::string_view to, CodePage cp = CodePa
 // disk and renamed over the target, so the old file survives any failure.
 bool AtomicWriteFile(std::string_view path, const void* data, size_t size, CodePage cp = CodePage::CP936);
 bool ReadWholeFile(std::string_view path, std::vector<uint8_t>& out, CodePage cp = CodePage::CP936);
+// Reads a regular file of at most `maxBytes` bytes; anything else is refused unread
+// (a longer file reports Failed with errno EFBIG, `out` empty).
+OpenStatus ReadRegularFile(std::string_view path, std::vector<uint8_t>& out, size_t maxBytes,
+                           CodePage cp = CodePage::CP936);
+OpenStatus ReadNativeRegularFile(const std::string& nativePath, std::vector<uint8_t>& out, size_t maxBytes);
 
 // The process's current directory (native UTF-8), and changing it.
 std::string GetCurrentDirectory();

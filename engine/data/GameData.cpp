@@ -45,8 +45,7 @@ constexpr long kMaxRecordFile = 8 + 2 * static_cast<long>(sizeof(PLAYDATA)) + 40
 enum class ReadResult { Missing, Damaged, Intact };
 
 // Reads one record file into `payload` (exactly `size` bytes when intact).
-ReadResult ReadRecordFile(CGameData& data, const std::string& path, uint32_t magic, DATAHEADER& header,
-                          void* payload, long size) {
+ReadResult ReadRecordFile(const std::string& path, uint32_t magic, DATAHEADER& header, void* payload, long size) {
     if (!platform::fs::FileExists(path)) return ReadResult::Missing;  // a folder of that name too
     FILE* fp = platform::fs::OpenFile(path, "rb");
     if (!fp) return ReadResult::Damaged;  // there but unreadable: kept as .bad like any damage
@@ -56,21 +55,11 @@ ReadResult ReadRecordFile(CGameData& data, const std::string& path, uint32_t mag
         fclose(fp);
         return ReadResult::Damaged;
     }
-    std::vector<uint8_t> block(static_cast<size_t>(length - sizeof(DATAHEADER)));
-    DATAHEADER stored{};
-    bool ok = fread(&stored, sizeof(stored), 1, fp) == 1 && fread(block.data(), 1, block.size(), fp) == block.size();
+    std::vector<uint8_t> file(static_cast<size_t>(length));
+    bool ok = fread(file.data(), 1, file.size(), fp) == file.size();
     fclose(fp);
-    if (!ok || stored.dwMagic != magic) return ReadResult::Damaged;
-
-    data._Unscramble(block.data(), block.size());
-    CCompressCodec codec;
-    codec.Scramble(block.data(), static_cast<long>(block.size()));
-    std::vector<uint8_t> plain(static_cast<size_t>(size));
-    int produced = codec.Uncompress(block.data(), static_cast<long>(block.size()), plain.data(), size);
-    if (produced != size || data.CalcCrc32(plain.data(), static_cast<int>(size)) != stored.dwCrc)
+    if (!ok || !KRDecodeRecordFile(file.data(), file.size(), magic, payload, static_cast<size_t>(size), &header))
         return ReadResult::Damaged;
-    memcpy(payload, plain.data(), static_cast<size_t>(size));
-    header = stored;
     return ReadResult::Intact;
 }
 
@@ -138,6 +127,29 @@ void TerminateStrings(PLAYDATA& p) {
 }
 
 }  // namespace
+
+bool KRDecodeRecordFile(const uint8_t* file, size_t length, uint32_t magic, void* payload, size_t size,
+                        DATAHEADER* header) {
+    if (!file || !payload || length < sizeof(DATAHEADER) || length > static_cast<size_t>(kMaxRecordFile) ||
+        size == 0 || size > static_cast<size_t>(kMaxRecordFile))
+        return false;
+    DATAHEADER stored;
+    memcpy(&stored, file, sizeof(stored));
+    if (stored.dwMagic != magic) return false;
+    std::vector<uint8_t> block(file + sizeof(DATAHEADER), file + length);
+    krs::UndoDataTransform(block.data(), block.size());
+    CCompressCodec codec;
+    codec.Scramble(block.data(), static_cast<long>(block.size()));
+    std::vector<uint8_t> plain(size);
+    const int produced =
+        codec.Uncompress(block.data(), static_cast<long>(block.size()), plain.data(), static_cast<long>(size));
+    if (produced != static_cast<long>(size) ||
+        CCompressCodec::CalcCrc32(plain.data(), static_cast<long>(size)) != stored.dwCrc)
+        return false;
+    memcpy(payload, plain.data(), size);
+    if (header) *header = stored;
+    return true;
+}
 
 CGameData* GetGameData() {
     static CGameData data;
@@ -285,7 +297,7 @@ int CGameData::LoadSystemFile() {
     ReadResult result;
     if (krs::CurrentGame() == krs::Game::Main) {
         MAINSYSTEMDATA packed;
-        result = ReadRecordFile(*this, path, KR_SYSTEM_MAGIC, m_SystemHeader, &packed, sizeof(packed));
+        result = ReadRecordFile(path, KR_SYSTEM_MAGIC, m_SystemHeader, &packed, sizeof(packed));
         if (result == ReadResult::Intact) {
             // Fields the main game does not store keep their defaults.
             DATAHEADER header = m_SystemHeader;
@@ -294,7 +306,7 @@ int CGameData::LoadSystemFile() {
             UnpackMainSystem(packed, m_System);
         }
     } else {
-        result = ReadRecordFile(*this, path, KR_SYSTEM_MAGIC, m_SystemHeader, &m_System, sizeof(m_System));
+        result = ReadRecordFile(path, KR_SYSTEM_MAGIC, m_SystemHeader, &m_System, sizeof(m_System));
     }
     if (result == ReadResult::Intact) {
         TerminateStrings(m_System);
@@ -327,10 +339,10 @@ ReadResult ReadSlot(CGameData& data, const std::string& path) {
     ReadResult result;
     if (krs::CurrentGame() == krs::Game::Main) {
         MAINPLAYDATA packed;
-        result = ReadRecordFile(data, path, KR_SAVE_MAGIC, data.m_SaveHeader, &packed, sizeof(packed));
+        result = ReadRecordFile(path, KR_SAVE_MAGIC, data.m_SaveHeader, &packed, sizeof(packed));
         if (result == ReadResult::Intact) UnpackMainPlay(packed, data.m_Play);
     } else {
-        result = ReadRecordFile(data, path, KR_SAVE_MAGIC, data.m_SaveHeader, &data.m_Play, sizeof(data.m_Play));
+        result = ReadRecordFile(path, KR_SAVE_MAGIC, data.m_SaveHeader, &data.m_Play, sizeof(data.m_Play));
     }
     if (result == ReadResult::Intact) TerminateStrings(data.m_Play);
     return result;

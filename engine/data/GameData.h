@@ -311,5 +311,11 @@ private:
     int _SetName(char (&field)[17], const char* text);
 };
 
+// Decodes a whole record file (header, then the block) into `payload`, exactly `size`
+// bytes; true when it is intact (magic, unpacked size and CRC-32 right). Reads nothing
+// outside `file`; `payload` and *header are written only when it is intact.
+bool KRDecodeRecordFile(const uint8_t* file, size_t length, uint32_t magic, void* payload, size_t size,
+                        DATAHEADER* header);
+
 // The one game-data object.
 CGameData* GetGameData();

@@ -224,6 +224,63 @@ TEST_P(SampleGame, EveryListedPictureLoadsAtItsSizeWithItsAlpha) {
     for (int type : {GRAPHIC_CGF, GRAPHIC_PNG, GRAPHIC_BMP, GRAPHIC_JPEG}) EXPECT_GT(types[type], 0) << type;
 }
 
+// Mask sprites are painted through their mask: wherever the mask is clear (white) the
+// sheet must be black, or the paint step shows what lies there. Sheets that share
+// another sheet's mask are held to that mask.
+TEST_P(SampleGame, MaskedSheetsAreBlackWhereTheirMaskIsClear) {
+    GameFolder g(GetParam().extended, Folder(GetParam().extended));
+    ASSERT_TRUE(g.bound);
+    std::vector<std::pair<std::string, std::string>> pairs;  // sheet, mask
+    for (const krsample::Asset& a : Assets())
+        if (a.kind == krsample::Kind::Sheet && !a.Option("mask").empty()) pairs.emplace_back(a.name, a.Option("mask"));
+    if (GetParam().extended) {
+        // What the mini-game paints with one mask: every kind of a walker set, blocks 8 and 9.
+        for (int set = 1; set <= 7; ++set)
+            for (int kind = 1; kind <= 7; ++kind)
+                pairs.emplace_back("mg_chara" + std::to_string(set) + "_" + std::to_string(kind) + ".cgf",
+                                   "mg_chara" + std::to_string(set) + "m.cgf");
+        pairs.emplace_back("mgBlock09.cgf", "mgBlock08m.cgf");
+        pairs.emplace_back("mgBlock10.cgf", "mgBlock08m.cgf");
+    }
+    for (const auto& [sheet, maskName] : pairs) {
+        SCOPED_TRACE(sheet + " with " + maskName);
+        CGDIGraphic pic, mask;
+        ASSERT_EQ(g.loader.GDILoad(sheet.c_str(), &pic), 1);
+        ASSERT_EQ(g.loader.GDILoad(maskName.c_str(), &mask), 1);
+        ASSERT_EQ(pic.m_nWidth, mask.m_nWidth);
+        ASSERT_EQ(pic.m_nHeight, mask.m_nHeight);
+        size_t clear = 0, stray = 0;
+        for (long i = 0; i < long(pic.m_nWidth) * pic.m_nHeight; ++i) {
+            if ((mask.m_lpBits[i] & 0xFFFFFF) != 0xFFFFFF) continue;
+            ++clear;
+            if ((pic.m_lpBits[i] & 0xFFFFFF) != 0) ++stray;
+        }
+        EXPECT_GT(clear, 0u);
+        EXPECT_EQ(stray, 0u);
+    }
+}
+
+// The profiles beside the game folders are system files the game reads intact.
+TEST_P(SampleGame, CompleteProfileOpensEverything) {
+    const bool extended = GetParam().extended;
+    const fs::path scratch = Scratch();
+    const std::string save = extended ? "Save2" : "Save";
+    fs::create_directories(scratch / save);
+    fs::copy_file(krsample::ProfilePath(s_root.string(), extended, "complete"),
+                  scratch / save / (std::string(extended ? "Selv_fun" : "Selvanor") + ".sav"));
+    GameFolder g(extended, Folder(extended));
+    ASSERT_TRUE(g.bound);
+    ASSERT_EQ(g.data.LoadTables(), 1);
+    platform::fs::SetCurrentDirectory(scratch.string());
+    ASSERT_EQ(g.data.LoadSystemFile(), 1);
+    for (int n = 1; n <= (extended ? 5 : 12); ++n) EXPECT_TRUE(g.data.GamIsEndingSeen(n)) << n;
+    for (int n = 1; n <= 10 && !extended; ++n) EXPECT_TRUE(g.data.GamIsPersistentFlag(n)) << n;
+    for (int id = 1; id < g.data.m_nCgCount; ++id) ASSERT_TRUE(g.data.GamIsCgSeen(id)) << id;
+    for (int id = 1; id < g.data.m_nCg2Count; ++id) ASSERT_TRUE(g.data.GamIsCgSeen(5000 + id)) << id;
+    for (int n = 1; n < g.data.m_nScenarioCount; ++n) ASSERT_TRUE(g.data.GamIsScenarioSeen(n)) << n;
+    fs::remove_all(scratch);
+}
+
 TEST_P(SampleGame, PicturesTheScreensNeedAreThere) {
     GameFolder g(GetParam().extended, Folder(GetParam().extended));
     ASSERT_TRUE(g.bound);
@@ -511,6 +568,9 @@ TEST(SampleList, TheBuilderRefusesWhatTheGamesCouldNotRead) {
         {true, "table System2 scenari2.tbl count=9\nsnr Scenari2 cg2.tbl 1 ext_replay.txt\n", "through scenari2.tbl"},
         {true, "table System2 scenari2.tbl count=9\nsnr Scenari2 scenari2.tbl 1 nothing.txt\n", "no scenario listing"},
         {true, "table System2 scenari2.tbl count=9\nsnr Scenari2 scenari2.tbl 1,1 ext_replay.txt\n", "named twice"},
+        {true, "sheet Graphic a.cgf 48x48 cell=48x48 shared=m.cgf\n", "must be the mask="},
+        {true, "sheet Graphic a.cgf 48x48 cell=48x48 mask=m.cgf\nsheet Graphic b.cgf 96x48 cell=48x48 shared=m.cgf\n",
+         "must be the mask="},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);

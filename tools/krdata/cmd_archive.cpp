@@ -80,7 +80,7 @@ KRDATA_COMMAND(RunList, "list", "X.arc", "prints one line per entry: name and si
     if (!krdata::BindArchive(args[0], arc, &error)) return krdata::Fail("%s", error.c_str());
     for (uint32_t i = 0; i < arc.GetEntryCount(); ++i) {
         const ARCFILEINFO* e = arc.GetEntry(i);
-        std::printf("%s %u\n", krdata::ToDisplayName(e->szName).c_str(), e->dwSize);
+        std::printf("%s %u\n", krdata::Printable(krdata::ToDisplayName(e->szName)).c_str(), e->dwSize);
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

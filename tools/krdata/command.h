@@ -43,6 +43,11 @@ int Usage(const char* name);
 // current directory is the same afterwards. False with a reason in *error.
 bool BindArchive(const std::string& nativePath, CFileCtrlArc& reader, std::string* error);
 
+// Text for a terminal: control bytes (C0, DEL, and the C1 range U+0080..U+009F) and
+// the backslash written as \xNN and \\, so a name can neither move the cursor nor
+// forge an output line.
+std::string Printable(const std::string& utf8);
+
 // Engine names (CP936 bytes) from and to the command line's UTF-8.
 std::string ToEngineName(const std::string& utf8);
 std::string ToDisplayName(const std::string& engineName);

@@ -201,8 +201,17 @@ krw::Picture DrawHitMask(int width, int height) {
     return pic;
 }
 
+std::vector<std::string> WalkerLabels(int kind, int cols, int rows) {
+    static const char kDirections[] = "ULDRS";
+    std::vector<std::string> labels;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            labels.push_back(std::to_string(kind) + (c < 5 ? kDirections[c] : '?') + std::to_string(r));
+    return labels;
+}
+
 krw::Picture DrawSheet(int width, int height, int cellW, int cellH, const std::string& colourKey,
-                       const std::string& cellText, bool masked, bool alpha, krw::Picture* mask) {
+                       const std::vector<std::string>& labels, bool masked, bool alpha, krw::Picture* mask) {
     krw::Picture pic;
     pic.width = width;
     pic.height = height;
@@ -217,6 +226,14 @@ krw::Picture DrawSheet(int width, int height, int cellW, int cellH, const std::s
     const uint32_t base = BaseColour(Hash(colourKey));
     const int cols = std::max(1, width / std::max(1, cellW)), rows = std::max(1, height / std::max(1, cellH));
     const bool shaped = masked || alpha;
+    // The clear part must stay black even without a mask of its own to fill.
+    krw::Picture ownMask;
+    if (masked && !mask) {
+        ownMask.width = width;
+        ownMask.height = height;
+        ownMask.pixels.assign(size_t(width) * height, 0xFFFFFF);
+        mask = &ownMask;
+    }
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             const int index = r * cols + c;
@@ -241,9 +258,8 @@ krw::Picture DrawSheet(int width, int height, int cellW, int cellH, const std::s
                     if (mask) mask->pixels[i] = 0x000000;
                 }
             std::string text;
-            if (!cellText.empty()) {
-                if (size_t(index) < cellText.size()) text = cellText.substr(size_t(index), 1);
-                if (text == "_") text.clear();  // a blank cell
+            if (!labels.empty()) {
+                if (size_t(index) < labels.size()) text = labels[size_t(index)];
             } else if (cols * rows > 1 && cols * rows <= 16) {
                 text = std::to_string(c) + std::to_string(r);
             }

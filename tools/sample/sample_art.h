@@ -31,13 +31,18 @@ krw::Picture DrawLabelled(int width, int height, const PictureLook& look);
 // A hit mask: white inside an ellipse filling the picture, black outside.
 krw::Picture DrawHitMask(int width, int height);
 
-// A sprite sheet of cells. Each cell shows a shape with its text (one character of
-// `cellText` per cell in row order, else the cell's column and row). With `masked`
-// the image is black outside the shapes and *mask receives the matching mask (black
-// where the sprite is opaque, white where it is clear); with `alpha` the shapes are
-// opaque and the rest clear.
+// A sprite sheet of cells. Each cell shows a shape with its label (`labels` in row
+// order, an empty label for none; no labels at all: the cell's column and row on
+// sheets of up to 16 cells). With `masked` the image is black outside the shapes and
+// *mask, when given, receives the matching mask (black where the sprite is opaque,
+// white where it is clear); the shapes depend only on the cell sizes, so sheets of
+// one size share a mask. With `alpha` the shapes are opaque and the rest clear.
 krw::Picture DrawSheet(int width, int height, int cellW, int cellH, const std::string& colourKey,
-                       const std::string& cellText, bool masked, bool alpha, krw::Picture* mask);
+                       const std::vector<std::string>& labels, bool masked, bool alpha, krw::Picture* mask);
+
+// Labels of a walker sheet of `kind`: kind, direction of the column (U, L, D, R, S) and
+// frame of the row, "3L2".
+std::vector<std::string> WalkerLabels(int kind, int cols, int rows);
 
 // Text in the built-in font (5x7 glyphs, one column apart, times `scale`), white with
 // a black shadow, clipped to the picture.

@@ -19,6 +19,7 @@
 #include "tools/writers/rle_writer.h"
 #include "tools/writers/scenario_listing.h"
 #include "tools/writers/scenario_writer.h"
+#include "tools/writers/system_profile.h"
 #include "tools/writers/table_writer.h"
 #include "tools/writers/voice_writer.h"
 #include "tools/writers/wave_writer.h"
@@ -135,8 +136,15 @@ std::vector<Drawn> DrawAsset(const Asset& a) {
             const std::string cell = a.Option("cell");
             if (std::sscanf(cell.c_str(), "%dx%d", &cw, &ch) != 2 || cw <= 0 || ch <= 0) cw = a.width, ch = a.height;
             const std::string maskName = a.Option("mask");
+            const bool masked = !maskName.empty() || !a.Option("shared").empty();
+            std::vector<std::string> labels;
+            if (!a.Option("walker").empty()) {
+                labels = WalkerLabels(std::atoi(a.Option("walker").c_str()), a.width / cw, a.height / ch);
+            } else {
+                for (char c : text) labels.push_back(c == '_' ? std::string() : std::string(1, c));  // '_': blank
+            }
             krw::Picture mask;
-            out.push_back({a.name, DrawSheet(a.width, a.height, cw, ch, a.name, text, !maskName.empty(), alpha,
+            out.push_back({a.name, DrawSheet(a.width, a.height, cw, ch, a.name, labels, masked, alpha,
                                              maskName.empty() ? nullptr : &mask),
                            false});
             if (!maskName.empty()) out.push_back({maskName, mask, true});
@@ -590,6 +598,21 @@ bool BuildGameFrom(bool extended, const std::vector<Asset>& assets, const std::s
         names[size_t(index)] = a.kind == Kind::Scenario ? ScenarioStem(a.id) : Stem(CgFileName(a));
     }
 
+    // A shared mask is one another sheet of the same archive, size and cells writes.
+    std::map<std::string, const Asset*> masks;
+    for (const Asset& a : assets)
+        if (a.kind == Kind::Sheet && !a.Option("mask").empty()) masks[a.where + "/" + Lower(a.Option("mask"))] = &a;
+    for (const Asset& a : assets) {
+        if (a.kind != Kind::Sheet || a.Option("shared").empty()) continue;
+        const auto it = masks.find(a.where + "/" + Lower(a.Option("shared")));
+        if (!a.Option("mask").empty() || it == masks.end() || it->second->width != a.width ||
+            it->second->height != a.height || it->second->Option("cell") != a.Option("cell")) {
+            *error = a.origin + ": shared=" + a.Option("shared") +
+                     " must be the mask= of another sheet of the same archive, size and cells";
+            return false;
+        }
+    }
+
     // Jobs, with the picture formats chosen in list order.
     std::vector<Job> jobs;
     size_t cycle = 0;
@@ -678,9 +701,25 @@ bool BuildGameFrom(bool extended, const std::vector<Asset>& assets, const std::s
     return true;
 }
 
+std::string ProfilePath(const std::string& root, bool extended, const std::string& profile) {
+    return (fs::path(root) / kProfileFolder / (extended ? kExtendedFolder : kMainFolder) / (profile + ".sav")).string();
+}
+
+bool BuildProfiles(const std::string& root, std::string* error) {
+    for (const bool extended : {true, false}) {
+        const fs::path path = ProfilePath(root, extended, "complete");
+        std::error_code ec;
+        fs::create_directories(path.parent_path(), ec);
+        GameStats stats;
+        if (!WriteFileBytes(path, krw::BuildProfileFile(extended, krw::CompleteProfile(extended)), &stats, error))
+            return false;
+    }
+    return true;
+}
+
 bool BuildAll(const std::string& root, std::string* error, GameStats* extended, GameStats* main) {
     return BuildGame(true, (fs::path(root) / kExtendedFolder).string(), extended, error) &&
-           BuildGame(false, (fs::path(root) / kMainFolder).string(), main, error);
+           BuildGame(false, (fs::path(root) / kMainFolder).string(), main, error) && BuildProfiles(root, error);
 }
 
 }  // namespace krsample

@@ -40,13 +40,20 @@ struct GameStats {
 inline constexpr const char* kExtendedFolder = "Selv_fun";
 inline constexpr const char* kMainFolder = "Selvanor";
 
+// Progress profiles live beside the game folders: root/profiles/<game>/<name>.sav,
+// each a system file of that game ("complete": every ending seen, the unlock flags
+// set, every picture seen, every scenario read).
+inline constexpr const char* kProfileFolder = "profiles";
+std::string ProfilePath(const std::string& root, bool extended, const std::string& profile);
+bool BuildProfiles(const std::string& root, std::string* error);
+
 // Writes one game's folder (created when missing). Files the builder owns (archives,
 // the music and sound folders) are replaced; the save folder is left alone.
 bool BuildGame(bool extended, const std::string& folder, GameStats* stats, std::string* error);
 // The same from a list of assets (ParseList); nothing is written when the list is refused.
 bool BuildGameFrom(bool extended, const std::vector<Asset>& assets, const std::string& folder, GameStats* stats,
                    std::string* error);
-// Both games under `root`: root/Selv_fun and root/Selvanor.
+// Both games under `root`: root/Selv_fun and root/Selvanor, and the profiles.
 bool BuildAll(const std::string& root, std::string* error, GameStats* extended = nullptr, GameStats* main = nullptr);
 
 // The archives and folders each game has, in start-up order.
