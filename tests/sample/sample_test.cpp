@@ -260,6 +260,61 @@ TEST_P(SampleGame, MaskedSheetsAreBlackWhereTheirMaskIsClear) {
     }
 }
 
+// The title background's own label is never covered: not by a figure layer, the title
+// layer or a button, in any combination the title composes.
+TEST_P(SampleGame, TitleBackgroundLabelStaysClearOfEveryLayerAndButton) {
+    GameFolder g(GetParam().extended, Folder(GetParam().extended));
+    ASSERT_TRUE(g.bound);
+    struct Rect {
+        int x, y, w, h;
+    };
+    std::vector<std::string> backgrounds, layers;
+    std::vector<Rect> buttons;
+    if (GetParam().extended) {
+        backgrounds = {"f_menu_bg01.cgf", "f_menu_bg02.cgf"};
+        for (const auto& layer : krs::title_layers::kLayers) layers.insert(layers.end(), {layer.unseen, layer.seen});
+        layers.push_back("f_menu_title.cgf");
+        for (int y : {27, 66, 105, 144, 183}) buttons.push_back({27, y, 150, 36});
+        for (Rect r : {Rect{361, 27, 126, 36}, {491, 27, 126, 36}, {361, 66, 126, 36}, {491, 66, 126, 36},
+                       {361, 105, 126, 36}})
+            buttons.push_back(r);
+    } else {
+        backgrounds = {"menu_bg.cgf"};
+        layers = {"menu_title.cgf", "menu_fut01.cgf", "menu_fut02.cgf", "menu_hag01.cgf", "menu_hag02.cgf",
+                  "menu_suz01.cgf", "menu_suz02.cgf", "menu_mid01.cgf", "menu_mid02.cgf", "menu_mid03.cgf",
+                  "menu_yuz01.cgf", "menu_yuz02.cgf", "menu_yuz03.cgf"};
+        // Both layouts: the row of three, and the columns once an item is held.
+        for (int x : {190, 294, 406}) buttons.push_back({x, 428, 100, 22});
+        for (int y : {340, 364, 388, 428}) buttons.push_back({148, y, 100, 22});
+        for (int y : {384, 408, 432}) buttons.push_back({404, y, 120, 22});
+    }
+    for (const std::string& name : backgrounds) {
+        SCOPED_TRACE(name);
+        CGDIGraphic bg;
+        ASSERT_EQ(g.loader.GDILoad(name.c_str(), &bg), 1);
+        std::vector<long> label;  // the label's white glyph pixels
+        for (long i = 0; i < long(bg.m_nWidth) * bg.m_nHeight; ++i)
+            if ((bg.m_lpBits[i] & 0xFFFFFF) == 0xFFFFFF) label.push_back(i);
+        ASSERT_GT(label.size(), 200u);
+        for (const std::string& layerName : layers) {
+            CGDIGraphic layer;
+            ASSERT_EQ(g.loader.GDILoad(layerName.c_str(), &layer), 1) << layerName;
+            ASSERT_NE(layer.m_lpAlpha, nullptr) << layerName;
+            size_t covered = 0;
+            for (long i : label) covered += layer.m_lpAlpha[i] != 0;
+            EXPECT_EQ(covered, 0u) << layerName;
+        }
+        for (const Rect& r : buttons) {
+            size_t covered = 0;
+            for (long i : label) {
+                const int x = int(i % bg.m_nWidth), y = int(i / bg.m_nWidth);
+                covered += x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+            }
+            EXPECT_EQ(covered, 0u) << "button at " << r.x << "," << r.y;
+        }
+    }
+}
+
 // The profiles beside the game folders are system files the game reads intact.
 TEST_P(SampleGame, CompleteProfileOpensEverything) {
     const bool extended = GetParam().extended;

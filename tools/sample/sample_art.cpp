@@ -165,6 +165,7 @@ krw::Picture DrawLabelled(int width, int height, const PictureLook& look) {
     }
     Box labelBox = {fig.x + thick, fig.y + thick, fig.w - 2 * thick, fig.h - 2 * thick};
     if (labelBox.h > 480) labelBox.h = 480;  // tall pictures: the name near the top
+    if (look.labelBox.w > 0 && look.labelBox.h > 0) labelBox = look.labelBox;
     Label(pic, labelBox, look.label);
     // Large pictures repeat their name small in the lower right corner, which the
     // screens' buttons and layers mostly leave free.

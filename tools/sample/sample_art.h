@@ -22,6 +22,7 @@ struct PictureLook {
     int state = 0;          // 0 normal, 1 hover (lighter), 2 pressed (darker, inverted frame)
     bool alpha = false;     // an alpha plane: opaque inside the figure box, clear outside
     Box figure;             // w == 0: the whole picture, a few pixels in
+    Box labelBox;           // where the large label goes; w == 0: centred in the figure
 };
 
 // A picture of the given size with its label; pictures taller or wider than the screen

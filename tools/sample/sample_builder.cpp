@@ -110,7 +110,8 @@ std::vector<Drawn> DrawAsset(const Asset& a) {
         case Kind::Cg:
         case Kind::Day: {
             const std::string name = (a.kind == Kind::Picture) ? a.name : CgFileName(a);
-            PictureLook look{text.empty() ? name : text, name, 0, alpha, figure};
+            PictureLook look{text.empty() ? name : text, name, 0, alpha, figure, {}};
+            ParseBox(a.Option("labelbox"), &look.labelBox);
             out.push_back({name, DrawLabelled(a.width, a.height, look), false});
             break;
         }
@@ -124,7 +125,7 @@ std::vector<Drawn> DrawAsset(const Asset& a) {
             for (const auto& s : kStates) {
                 if (states.find(s.key) == std::string::npos) continue;
                 const std::string name = Tagged(a.name, s.tag);
-                PictureLook look{text.empty() ? name : text + s.tag, a.name, s.state, alpha, figure};
+                PictureLook look{text.empty() ? name : text + s.tag, a.name, s.state, alpha, figure, {}};
                 out.push_back({name, DrawLabelled(a.width, a.height, look), false});
             }
             if (states.find('m') != std::string::npos)
