@@ -1,14 +1,15 @@
 #!/bin/bash
-# gallery_on_xvfb.sh KRSAMPLE PROGRAM PROFILE: the extended edition on the sample data
+# gallery_on_xvfb.sh KRSAMPLE PROGRAM KRDATA: the extended edition on the sample data
 # with every ending seen and some pictures seen, driven with real X input on a
 # 640 x 480 virtual display: title -> gallery (only the open thumbnails) -> the ten
 # pictures of thumbnail 10, the tall ones scrolling by themselves, then by the pointer
 # and the wheel -> back -> page 3 -> thumbnail 5 -> back to the title -> music room:
 # a track plays (through SDL's disk audio driver: not silent), up, play, stop -> back
-# -> end. The seen marks the run wrote are read back from the system file.
+# -> end. The seen marks the run wrote are read back with krdata sysinfo. Then once more
+# with the sample's complete profile: every thumbnail of page 1 shows.
 # Screenshots land in $KRS_SHOT_DIR when that is set.
 set -u
-krsample=$1 program=$2 profile=$3
+krsample=$1 program=$2 krdata=$3
 here=$(dirname "$(readlink -f "$0")")
 root=$(mktemp -d /tmp/krs-gallery-xvfb-XXXXXX)
 trap 'rm -rf "$root"' EXIT
@@ -18,11 +19,10 @@ mkdir -p "$shots"
 game=$root/Selv_fun
 # Slot 2 partly seen (7011 not), slot 10 fully (7095 to 7099 are 720 rows tall),
 # slot 15, page 2 slots 1 to 4, page 3 slots 1 and 5. The title marks 7220 itself.
-seen=""
-for id in 7010 7012 7090 7091 7092 7093 7094 7095 7096 7097 7098 7099 7130 7230 7231 7232 7233 7900 7904; do
-    seen="$seen cg=$id"
-done
-"$profile" write ext "$game" ending=1 ending=2 ending=3 ending=4 ending=5 $seen || { echo "profile failed"; exit 1; }
+save=$game/Save2/Selv_fun.sav
+mkdir -p "$game/Save2"
+"$krdata" sysfile ext "$save" endings=1-5 cg=7010,7012,7090-7099,7130,7230-7233,7900,7904 > /dev/null ||
+    { echo "krdata sysfile failed"; exit 1; }
 cd "$game" || exit 1
 
 audio=$root/audio.raw
@@ -166,6 +166,28 @@ settle title-last stop "a right click did not leave the music room"
 
 # The end button; the system file keeps the marks (7220 from the title, 7304 from the viewer).
 end_game 100 200
-marks=$("$profile" seen ext "$game" 7220 7304 7010 7011 7095) || fail "the system file does not read"
-[ "$(echo $marks)" = "7220 1 7304 1 7010 1 7011 0 7095 1" ] || fail "seen marks written: $(echo $marks)"
+seen=$(marks "$krdata" "$save" cg) || fail "the system file does not read"
+for id in 7220 7304 7010 7095; do seen_in "$seen" $id || fail "picture $id is not marked seen: cg=$seen"; done
+seen_in "$seen" 7011 && fail "picture 7011 is marked seen: cg=$seen"
+
+# The complete profile: every picture seen, so page 1 shows all 23 thumbnails.
+"$here/../../scripts/use-profile" "$root" Selv_fun complete > /dev/null || fail "use-profile failed"
+: > "$audio"
+start_game "$program"
+click 420 45
+settle complete1 title "no gallery with the complete profile"
+cbg=$(pixel complete1 630 200)
+for slot in "48 384" "48 324" "128 324" "48 264" "128 264" "208 264" "48 204" "128 204" "208 204" "288 204" \
+    "48 144" "128 144" "208 144" "288 144" "352 348" "432 348" "512 348" "352 288" "432 288" "512 288" \
+    "432 228" "512 228" "512 168"; do
+    set -- $slot
+    [ "$(pixel complete1 $(($1 + 30)) $(($2 + 20)))" != "$cbg" ] || fail "the thumbnail at $1,$2 is missing"
+done
+click 80 405  # thumbnail 1: one picture
+settle complete-view complete1 "thumbnail 1 did not open"
+click 320 240
+settle complete2 complete-view "the end of the list did not return to the gallery"
+xdotool mousemove 600 300 click 3
+settle complete-title complete2 "a right click did not leave the gallery"
+end_game 100 200
 echo "gallery, viewer and music room ran in the real window (largest sample $loud)"

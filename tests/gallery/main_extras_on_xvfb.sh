@@ -1,14 +1,14 @@
 #!/bin/bash
-# main_extras_on_xvfb.sh KRSAMPLE PROGRAM PROFILE: the main game on the sample data
+# main_extras_on_xvfb.sh KRSAMPLE PROGRAM KRDATA: the main game on the sample data
 # with every item held, some pictures seen and scenario 37 read, driven with real X
 # input on a 640 x 480 virtual display: title -> gallery categories -> the first
 # category, page 2 -> thumbnail 6 (two of its seven pictures seen, the second 600 rows
 # tall) -> back to the page and the categories -> title -> item viewer (the pointer on
 # an item shows it in the panel, off it clears it) -> title -> music room: a track
 # plays (through SDL's disk audio driver: not silent), lit; stop -> return -> end.
-# The seen marks the run wrote are read back. Screenshots land in $KRS_SHOT_DIR.
+# The seen marks the run wrote are read back with krdata sysinfo. Screenshots land in $KRS_SHOT_DIR.
 set -u
-krsample=$1 program=$2 profile=$3
+krsample=$1 program=$2 krdata=$3
 here=$(dirname "$(readlink -f "$0")")
 root=$(mktemp -d /tmp/krs-main-extras-xvfb-XXXXXX)
 trap 'rm -rf "$root"' EXIT
@@ -16,10 +16,10 @@ shots=${KRS_SHOT_DIR:-$root}
 mkdir -p "$shots"
 "$krsample" "$root" > /dev/null || { echo "krsample failed"; exit 1; }
 game=$root/Selvanor
-items=""
-for n in 1 2 3 4 5 6 7 8 9 10; do items="$items pflag=$n"; done
-"$profile" write main "$game" $items cg=2300 cg=2431 cg=2433 cg=2000 cg=2600 cg=2601 read=37 ||
-    { echo "profile failed"; exit 1; }
+save=$game/Save/Selvanor.sav
+mkdir -p "$game/Save"
+"$krdata" sysfile main "$save" pflags=1-10 cg=2000,2300,2431,2433,2600-2601 read=37 > /dev/null ||
+    { echo "krdata sysfile failed"; exit 1; }
 cd "$game" || exit 1
 audio=$root/audio.raw
 . "$here/screens_lib.sh"
@@ -109,6 +109,7 @@ click 285 445
 settle title-4 stopped "return did not lead to the title"
 
 end_game 190 438
-marks=$("$profile" seen main "$game" 2740 2431 2433 2432) || fail "the system file does not read"
-[ "$(echo $marks)" = "2740 1 2431 1 2433 1 2432 0" ] || fail "seen marks written: $(echo $marks)"
+seen=$(marks "$krdata" "$save" cg) || fail "the system file does not read"
+for id in 2740 2431 2433; do seen_in "$seen" $id || fail "picture $id is not marked seen: cg=$seen"; done
+seen_in "$seen" 2432 && fail "picture 2432 is marked seen: cg=$seen"
 echo "main gallery, viewer, item viewer and music room ran in the real window (largest sample $loud)"

@@ -82,3 +82,9 @@ end_game() {
     local rc=$?
     [ $rc -eq 0 ] || fail "exit code $rc"
 }
+# seen_in LIST ID: whether a number is in a krdata list ("7010,7090-7099").
+seen_in() {
+    echo "$1" | tr ',' '\n' | awk -v id="$2" -F- '{ lo = $1; hi = NF > 1 ? $2 : $1; if (id >= lo && id <= hi) f = 1 } END { exit f ? 0 : 1 }'
+}
+# marks KRDATA FILE KEY: the list that sysinfo prints for KEY (cg, read, ...).
+marks() { "$1" sysinfo "$2" | sed -n "s/^$3=//p"; }
