@@ -9,10 +9,12 @@
 #include "screens/MusicRoom.h"
 #include "screens/Title.h"
 #include "sequences/Opening.h"
+#include "sequences/StaffRoll.h"
 
 int main() {
     CLogo::Register();
     COp::Register();
+    CStaffRoll::Register();
     CTitle::Register();
     CAdv::Register();
     CBacklog::Register();

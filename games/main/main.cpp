@@ -9,6 +9,7 @@
 #include "screens/GalleryViewer.h"
 #include "screens/Logo.h"
 #include "sequences/Opening.h"
+#include "sequences/StaffRoll.h"
 
 int main() {
     KRInstallMainFlow();
@@ -22,5 +23,6 @@ int main() {
     CMainCgCategory::Register();
     CMainCgPage::Register();
     CMainMusicRoom::Register();
+    CStaffRoll::Register();
     return KRWinMain(KRMainStartup(), nullptr, 0);
 }

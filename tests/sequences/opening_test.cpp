@@ -18,90 +18,18 @@
 #include "engine/graphics/GraphicLoader.h"
 #include "platform/files.h"
 #include "sequences/Opening.h"
-#include "tests/title/title_fixture.h"
-#include "tools/sample/sample_builder.h"
-
-namespace fs = std::filesystem;
+#include "tests/sequences/sample_fixture.h"
 
 namespace {
 
-constexpr uint32_t kPassMs = 10;  // the clock's move between idle passes
-
-// Both sample folders, built once for the whole program.
-const fs::path& SampleRoot() {
-    static const fs::path root = [] {
-        fs::path dir = fs::temp_directory_path() / ("krs_opening_" + std::to_string(::getpid()));
-        std::string error;
-        if (!krsample::BuildAll(dir.string(), &error)) ADD_FAILURE() << error;
-        return dir;
-    }();
-    return root;
-}
-
-class OpeningTest : public titletest::SequenceFixture, public ::testing::WithParamInterface<krs::Game> {
+class OpeningTest : public seqtest::SampleSequenceTest {
 protected:
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        fs::remove_all(SampleRoot(), ec);
-    }
     void SetUp() override {
-        krs::SetCurrentGame(GetParam());
-        SequenceFixture::SetUp();
+        SampleSequenceTest::SetUp();
         if (HasFatalFailure()) return;
-        const bool extended = GetParam() == krs::Game::Extended;
-        const fs::path folder = SampleRoot() / (extended ? krsample::kExtendedFolder : krsample::kMainFolder);
-        ASSERT_TRUE(platform::fs::SetCurrentDirectory(folder.string()));
-        ASSERT_EQ(GetGraphicLoader().Archive(0).SetArchive("Graphic"), 1);
-        if (extended) {
-            ASSERT_EQ(GetGraphicLoader().Archive(1).SetArchive("Graphic2"), 1);
-        }
-        m_audio->PlaySilence();
-        GetGraphicLoader().SetLoadObserver([this](const char* name, int result) {
-            m_loads.push_back({name, result, m_seq ? m_seq->m_nStep : -1});
-        });
         m_seq = new COp;
-        m_root.SetTask(m_seq, COp::kTaskId);
-        Frame();  // the start
+        Start(m_seq, COp::kTaskId);
     }
-    void TearDown() override {
-        GetGraphicLoader().SetLoadObserver(nullptr);
-        if (GetParam() == krs::Game::Extended) GetGraphicLoader().Archive(1).SetArchive("__none__");
-        SequenceFixture::TearDown();
-        krs::SetCurrentGame(krs::Game::Extended);
-    }
-
-    // One idle pass, then the clock moves on.
-    void Pass() {
-        Frame();
-        m_clock.Advance(kPassMs);
-    }
-    // Passes until the transition has ended, then one frame of the sequence.
-    void TreeFrame() {
-        while (m_screen->IsEffectRunning()) Pass();
-        Frame();
-    }
-    // Passes until the sequence stands at the index (false after a long while).
-    bool RunTo(int32_t step) {
-        for (int i = 0; i < 200000; ++i) {
-            if (m_seq->m_nStep >= step && !m_screen->IsEffectRunning()) return m_seq->m_nStep == step;
-            Pass();
-        }
-        return false;
-    }
-    uint32_t Elapsed() { return m_clock.TickCount() - m_seq->m_dwMusicStart; }
-    int Results() const {
-        int n = 0;
-        for (const KREVENT& e : m_root.events)
-            n += e.nCode == KRE_RESULT && e.nParam1 == 0 && e.nParam2 == 0 && e.nSender == COp::kTaskId;
-        return n;
-    }
-
-    struct Loaded {
-        std::string name;
-        int result;
-        int32_t step;
-    };
-    std::vector<Loaded> m_loads;
     COp* m_seq = nullptr;
 };
 
@@ -165,7 +93,7 @@ TEST_P(OpeningTest, ARightClickEndsItOnTheNextFrameAndReleaseStopsTheMusic) {
     EXPECT_EQ(Results(), 1);
     EXPECT_EQ(m_audio->GetChannel(CAudioManager::CH_BGM).track, 39) << "the song plays until the release";
     m_root.Exit();
-    m_seq = nullptr;
+    m_seq = nullptr, m_lpSeq = nullptr;
     EXPECT_EQ(m_audio->GetChannel(CAudioManager::CH_BGM).buffer, nullptr);
     EXPECT_NE(m_audio->GetChannel(CAudioManager::CH_SILENCE).buffer, nullptr) << "the keep-alive loop stays";
 }
@@ -283,7 +211,7 @@ TEST_P(OpeningTest, SkyScrollsOneLineEvery76Ms) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothGames, OpeningTest, ::testing::Values(krs::Game::Extended, krs::Game::Main),
-                         [](const auto& info) { return info.param == krs::Game::Main ? "Main" : "Extended"; });
+                         seqtest::GameName);
 
 // The opening is task 2 of both games.
 TEST(OpeningRegistration, TaskTwoInBothGames) {
