@@ -2,7 +2,7 @@
 // folder it is started in, with plain stand-ins for the screens that lead to the
 // sequences, for watching a sequence and for driving it with real X input.
 //
-//   sequence_demo ext|main [SEQUENCE]
+//   sequence_demo ext|main [SEQUENCE [items=N,N...]]
 //
 // ext: the extended edition's flow. The stand-in title goes to the appreciation
 // stand-in on A, which starts the opening on O; a right click there goes back to the
@@ -10,6 +10,9 @@
 // main: the main game's flow. The stand-in title starts a new play on N (on a first
 // play the route is the prologue 37); the stand-in story ends its scenario on E, and
 // the end of a prologue starts the opening.
+// An ending: the appreciation stand-in replays its scene (extended edition), or the
+// story stand-in ends with its number (main game; items= sets those game flags first,
+// so the ending shows them as new items).
 // With a SEQUENCE the stand-ins take that road by themselves, once.
 //
 // Writes to stdout:
@@ -19,8 +22,10 @@
 //   STEP <index> <ms since the song started>     each step a sequence reaches
 //   END <task id>                                when a sequence sends its result
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/app/TaskManager.h"
 #include "engine/core/TaskFactory.h"
@@ -34,6 +39,7 @@
 #include "platform/codepage.h"
 #include "platform/ui/window.h"
 #include "sequences/Opening.h"
+#include "sequences/StaffRoll.h"
 
 namespace ui = platform::ui;
 
@@ -46,9 +52,14 @@ struct DemoSequence {
     int32_t nStoryEnd[2]; // main game: what the story stand-in posts (result, parameter);
                           // a parameter of -1 stands for the scenario it plays
 };
+// An ending's replay code and story result by its number.
+constexpr DemoSequence Ending(const char* name, int32_t n) { return {name, 870 + 10 * (n - 1), {3, n}}; }
 constexpr DemoSequence kSequences[] = {
     {"opening", 1100, {1, -1}},
+    Ending("yuz3", KREND_YUZ3), Ending("yuz4", KREND_YUZ4), Ending("mid2", KREND_MID2), Ending("mid4", KREND_MID4),
+    Ending("suz1", KREND_SUZ1), Ending("hag1", KREND_HAG1), Ending("hag2", KREND_HAG2),
 };
+std::vector<int> g_items;  // game flags the story stand-in sets before it ends
 
 const DemoSequence* g_lpTarget = nullptr;  // the road to take by itself, once
 
@@ -125,7 +136,11 @@ private:
         SendEvent(KRE_RESULT, r, p);
     }
     int32_t Scenario() const { return m_lpData ? m_lpData->m_Play.m_Scene.m_wScenarioNo : 0; }
-    void EndStory(const DemoSequence& s) { Post(s.nStoryEnd[0], s.nStoryEnd[1] < 0 ? Scenario() : s.nStoryEnd[1]); }
+    void EndStory(const DemoSequence& s) {
+        if (m_lpData)
+            for (int n : g_items) m_lpData->GamSetGameFlag(n);
+        Post(s.nStoryEnd[0], s.nStoryEnd[1] < 0 ? Scenario() : s.nStoryEnd[1]);
+    }
     static const DemoSequence* Take() {
         const DemoSequence* target = g_lpTarget;
         g_lpTarget = nullptr;
@@ -143,7 +158,7 @@ void RegisterStandIn(krs::Game game, int32_t id, uint32_t rgb, const char* text)
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: sequence_demo ext|main [SEQUENCE]\n  sequences:");
+    std::fprintf(stderr, "usage: sequence_demo ext|main [SEQUENCE [items=N,N...]]\n  sequences:");
     for (const DemoSequence& s : kSequences) std::fprintf(stderr, " %s", s.name);
     std::fprintf(stderr, "\n");
     return 2;
@@ -152,16 +167,27 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) return Usage();
+    if (argc < 2 || argc > 4) return Usage();
+    if (argc == 4) {
+        if (std::strncmp(argv[3], "items=", 6) != 0) return Usage();
+        for (const char* p = argv[3] + 6; *p;) {
+            char* end = nullptr;
+            const long n = std::strtol(p, &end, 10);
+            if (end == p || n < 1 || n > 10) return Usage();
+            g_items.push_back(int(n));
+            p = *end == ',' ? end + 1 : end;
+        }
+    }
     const bool extended = std::strcmp(argv[1], "ext") == 0;
     if (!extended && std::strcmp(argv[1], "main") != 0) return Usage();
-    const DemoSequence* chosen = argc == 3 ? nullptr : &kSequences[0];
+    const DemoSequence* chosen = argc >= 3 ? nullptr : &kSequences[0];
     for (const DemoSequence& s : kSequences)
-        if (argc == 3 && std::strcmp(argv[2], s.name) == 0) chosen = &s;
+        if (argc >= 3 && std::strcmp(argv[2], s.name) == 0) chosen = &s;
     if (!chosen) return Usage();
 
     COp::Register();
-    if (argc == 3) g_lpTarget = chosen;
+    CStaffRoll::Register();
+    if (argc >= 3) g_lpTarget = chosen;
     if (extended) {
         const krs::Game g = krs::Game::Extended;
         RegisterStandIn(g, KRT_LOGO, 0x202020, "Logo (stand-in)");

@@ -48,6 +48,17 @@ same_as() {
 # looks_like: the same test without failing.
 looks_like() { ( fail() { exit 1; }; same_as "$@" ) > /dev/null 2>&1; }
 origin() { read -r _ ox oy < <(grep '^ORIGIN\|^READY' "$log" | tail -1); }
+# to_window NAME: F4 until the game leaves full screen (the screen's corner shows
+# the root window's black, not the game).
+to_window() {
+  for _ in 1 2 3; do
+    xdotool key F4
+    sleep 0.8
+    shot "$1"
+    [[ $(convert "$out/$1.png" -format '%[hex:p{1010,120}]' info: | cut -c1-6) == 000000 ]] && return 0
+  done
+  fail "F4 did not leave full screen"
+}
 
 # check_song RAW SUMMARY fade|cut: the song played, then faded out over a few tenths
 # of a second (the extended flow fades it before the next screen) or was cut (the main
@@ -130,6 +141,87 @@ play_opening() {
 
 play_opening Selv_fun ext a 11 o 11 fade
 play_opening Selvanor main n 13 e 13 cut
+
+# ---- endings ---------------------------------------------------------------------------
+# shot_region_same SHOT PICTURE GEOMETRY: that part of the client area equals that part
+# of the picture from the archive (CGF pictures, exact).
+region_same() {
+  local name=${2%.cgf}
+  "$krdata" extract Graphic.arc "$2" "$out/$name.cgf" > /dev/null || fail "no $2 in the archive"
+  "$krdata" cgf2png "$out/$name.cgf" "$out/$name.png" > /dev/null 2>&1 || convert "$out/$name.cgf" "$out/$name.png"
+  local w=${3%%x*} rest=${3#*x}
+  local h=${rest%%+*} x=${rest#*+}
+  local y=${x#*+}
+  x=${x%%+*}
+  convert "$out/$1.png" -crop "${w}x${h}+$((ox + x))+$((oy + y))" +repage "$out/$1_part.png"
+  convert "$out/$name.png" -crop "${w}x${h}+${x}+${y}" +repage "$out/${name}_part.png"
+  local diff
+  diff=$(compare -metric AE -fuzz 4% "$out/$1_part.png" "$out/${name}_part.png" null: 2>&1 | cut -d' ' -f1)
+  [[ "$diff" == 0 ]] || fail "$1 differs from $2 in $3 by $diff pixels"
+}
+
+# A moon staff roll replayed in the extended edition: the background beside the
+# scrolling staff, the staff moving, a right click into part two (track 34) and its
+# first closing picture, a second click to the last picture, then white and back.
+cd "$root/Selv_fun" || exit 1
+export SDL_DISKAUDIOFILE=/dev/null
+xvfb_start "$out/log_hag1.txt" "$out/stderr_hag1.txt" "$demo" ext hag1
+wait_for '^TASK 4 10'
+wait_long '^STEP 2 ' 10
+to_window hag1_window
+origin
+sleep 1
+shot hag1_scroll1
+region_same hag1_scroll1 ed_moon03.cgf 400x480+0+0
+sleep 1
+shot hag1_scroll2
+convert "$out/hag1_scroll1.png" -crop 220x480+$((ox + 409))+$oy +repage "$out/staff1.png"
+convert "$out/hag1_scroll2.png" -crop 220x480+$((ox + 409))+$oy +repage "$out/staff2.png"
+moved=$(compare -metric AE "$out/staff1.png" "$out/staff2.png" null: 2>&1 | cut -d' ' -f1)
+[[ ${moved:-0} -gt 100 ]] || fail "the staff did not move ($moved pixels changed)"
+xdotool mousemove $((ox + 320)) $((oy + 240)) click 3
+wait_for '^STEP 4 '
+wait_long '^STEP 7 ' 15
+shot hag1_p01
+same_as hag1_p01 ed_hag1_p01.cgf 0 0
+xdotool click 3
+wait_long '^STEP 9 ' 5
+shot hag1_p02
+same_as hag1_p02 ed_hag1_p02.cgf 0 0
+wait_long '^END 4' 15
+wait_count '^TASK 11 0' 2
+kill -TERM $pid
+wait $pid || fail "demo exit code $?"
+
+# A red-leaves roll after the main game's story, with items 3 and 10 new: skipped to
+# its last picture, the first item wiped into the lower right and nothing else changed.
+cd "$root/Selvanor" || exit 1
+xvfb_start "$out/log_yuz3.txt" "$out/stderr_yuz3.txt" "$demo" main yuz3 items=3,10
+wait_for '^TASK 3 3'
+wait_long '^STEP 3 ' 10
+to_window yuz3_window
+origin
+sleep 1
+shot yuz3_scroll
+region_same yuz3_scroll ed_redleaves01.cgf 360x480+280+0
+xdotool mousemove $((ox + 320)) $((oy + 240)) click 3
+wait_for '^STEP 5 '
+sleep 1
+xdotool click 3
+wait_long '^STEP 10 ' 10
+shot yuz3_last
+same_as yuz3_last ed_yuz3_p02.cgf 0 0
+sleep 6.5
+shot yuz3_item
+region_same yuz3_item ed_yuz3_p02.cgf 640x290+0+0
+convert "$out/yuz3_item.png" -crop 181x181+$((ox + 406))+$((oy + 295)) +repage "$out/item_box.png"
+convert "$out/ed_yuz3_p02.png" -crop 181x181+406+295 +repage "$out/item_box_before.png"
+changed=$(compare -metric AE "$out/item_box.png" "$out/item_box_before.png" null: 2>&1 | cut -d' ' -f1)
+[[ ${changed:-0} -gt 1000 ]] || fail "no item in the item box ($changed pixels changed)"
+grep -q 'ed_item' "$out/stderr_yuz3.txt" && fail "an item picture is missing"
+wait_long '^END 3' 20
+kill -TERM $pid
+wait $pid || fail "demo exit code $?"
 
 # ---- the main game itself -------------------------------------------------------------
 # A first play: the logo, the title's start button, the prologue clicked through, and
