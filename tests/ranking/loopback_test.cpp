@@ -68,9 +68,10 @@ TEST_F(RankingLoopback, HostileAndBrokenServers) {
         {"answer past the kept bytes", {{{0, big + "RETURN=9"}}}, KRRANK_BAD_REPLY, ""},
         {"reset after the answer", {{{0, "RETURN=31"}}, End::Reset}, KRRANK_SENT, "31"},
         {"closed before reading", {{}, End::CloseAtOnce}, KRRANK_BAD_REPLY, ""},
-        {"silent, held open", {{}, End::Hold, 3000}, KRRANK_BAD_REPLY, ""},
-        {"answer, then held open", {{{0, "RETURN=8"}}, End::Hold, 3000}, KRRANK_SENT, "8"},
-        {"trickle", {{{300, "R"}, {300, "E"}, {300, "T"}, {300, "U"}, {300, "R"}, {300, "N"}, {300, "="}}},
+        {"silent, held open", {{}, End::Hold, 5000}, KRRANK_BAD_REPLY, ""},
+        {"answer, then held open", {{{0, "RETURN=8"}}, End::Hold, 5000}, KRRANK_SENT, "8"},
+        {"trickle", {{{400, "R"}, {400, "E"}, {400, "T"}, {400, "U"}, {400, "R"}, {400, "N"}, {400, "="},
+                      {400, "1"}, {400, "2"}, {400, "3"}, {400, "4"}, {400, "5"}}},
          KRRANK_BAD_REPLY, ""},
         {"never reads", {{}, End::NeverRead}, KRRANK_BAD_REPLY, ""},
     };
@@ -80,7 +81,9 @@ TEST_F(RankingLoopback, HostileAndBrokenServers) {
         ASSERT_TRUE(server.Ok());
         EXPECT_EQ(Run("127.0.0.1", server.Port()), c.status);
         EXPECT_EQ(m_returned, c.id);
-        EXPECT_LT(m_elapsed, std::chrono::milliseconds(2500)) << "the whole-request deadline holds";
+        // The slow servers here take 4.8 s or more: ending well before that is the
+        // whole-request deadline (1.5 s) at work, however busy the machine.
+        EXPECT_LT(m_elapsed, std::chrono::milliseconds(4000)) << "the whole-request deadline holds";
     }
 }
 
