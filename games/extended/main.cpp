@@ -9,12 +9,14 @@
 #include "screens/MusicRoom.h"
 #include "screens/Title.h"
 #include "sequences/Opening.h"
+#include "sequences/PictureEndings.h"
 #include "sequences/StaffRoll.h"
 
 int main() {
     CLogo::Register();
     COp::Register();
     CStaffRoll::Register();
+    CPictureEnding::Register();
     CTitle::Register();
     CAdv::Register();
     CBacklog::Register();

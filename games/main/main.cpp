@@ -9,6 +9,7 @@
 #include "screens/GalleryViewer.h"
 #include "screens/Logo.h"
 #include "sequences/Opening.h"
+#include "sequences/PictureEndings.h"
 #include "sequences/StaffRoll.h"
 
 int main() {
@@ -24,5 +25,6 @@ int main() {
     CMainCgPage::Register();
     CMainMusicRoom::Register();
     CStaffRoll::Register();
+    CPictureEnding::Register();
     return KRWinMain(KRMainStartup(), nullptr, 0);
 }

@@ -39,6 +39,7 @@
 #include "platform/codepage.h"
 #include "platform/ui/window.h"
 #include "sequences/Opening.h"
+#include "sequences/PictureEndings.h"
 #include "sequences/StaffRoll.h"
 
 namespace ui = platform::ui;
@@ -58,6 +59,8 @@ constexpr DemoSequence kSequences[] = {
     {"opening", 1100, {1, -1}},
     Ending("yuz3", KREND_YUZ3), Ending("yuz4", KREND_YUZ4), Ending("mid2", KREND_MID2), Ending("mid4", KREND_MID4),
     Ending("suz1", KREND_SUZ1), Ending("hag1", KREND_HAG1), Ending("hag2", KREND_HAG2),
+    Ending("yuz1", KREND_YUZ1), Ending("yuz2", KREND_YUZ2), Ending("mid1", KREND_MID1), Ending("mid3", KREND_MID3),
+    Ending("fut1", KREND_FUT1),
 };
 std::vector<int> g_items;  // game flags the story stand-in sets before it ends
 
@@ -187,6 +190,7 @@ int main(int argc, char** argv) {
 
     COp::Register();
     CStaffRoll::Register();
+    CPictureEnding::Register();
     if (argc >= 3) g_lpTarget = chosen;
     if (extended) {
         const krs::Game g = krs::Game::Extended;
