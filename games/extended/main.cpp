@@ -1,6 +1,7 @@
 #include "engine/scenario/Adv.h"
 #include "engine/scenario/Backlog.h"
 #include "games/extended/StartupSettings.h"
+#include "minigame/MiniGame.h"
 #include "minigame/MiniGameMenu.h"
 #include "minigame/Ranking.h"
 #include "screens/Gallery.h"
@@ -21,6 +22,7 @@ int main() {
     CAdv::Register();
     CBacklog::Register();
     CMiniGameMenu::Register();
+    CMiniGame::Register();
     CRanking::Register();
     CCgChara::Register();
     CCgViewer::Register();
