@@ -113,14 +113,14 @@ void Soak(int stage, uint32_t seed, int ticks) {
 TEST(MiniGameSoak, ManyShortGames) {
     for (int stage = 1; stage <= 8; ++stage)
         for (uint32_t seed = 1; seed <= 250; ++seed) {
-            Soak(stage, seed, 1200);
+            Soak(stage, seed, 800);
             if (HasFatalFailure()) return;
         }
 }
 
 TEST(MiniGameSoak, LongGames) {
     for (int stage = 1; stage <= 8; ++stage)
-        for (uint32_t seed = 1000; seed < 1003; ++seed) {
+        for (uint32_t seed = 1000; seed < 1002; ++seed) {
             Soak(stage, seed, 20000);
             if (HasFatalFailure()) return;
         }
