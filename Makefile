@@ -21,14 +21,14 @@ build: deps
 sample: build
 	build/bin/krsample build/sample
 
-# SEQUENCE=opening shows that sequence on the way the extended edition's flow takes to
-# it, with stand-ins for the screens before it that are not built yet (the main game:
-# as its first screen). With PROFILE=NAME the profile replaces the game's system file
+# SEQUENCE=opening (or an ending: hag1, yuz3, ...) shows that sequence on the way the
+# game's flow takes to it, with stand-ins for the screens before it; ITEMS=3,10 (main
+# game) makes those items new in the play. With PROFILE=NAME the profile replaces the game's system file
 # first (the old one is kept as <name>.bak); without it the save folder is left as it is.
 play: sample
 	@if [ -n "$(PROFILE)" ]; then scripts/use-profile build/sample $(GAME) $(PROFILE); fi
 ifdef SEQUENCE
-	cd build/sample/$(GAME) && ../../bin/sequence_demo $(if $(filter Selvanor,$(GAME)),main,ext) $(SEQUENCE)
+	cd build/sample/$(GAME) && ../../bin/sequence_demo $(if $(filter Selvanor,$(GAME)),main,ext) $(SEQUENCE) $(if $(ITEMS),items=$(ITEMS))
 else
 	cd build/sample/$(GAME) && ../../bin/$(GAME)
 endif

@@ -223,6 +223,29 @@ wait_long '^END 3' 20
 kill -TERM $pid
 wait $pid || fail "demo exit code $?"
 
+# A picture ending replayed in the extended edition: its first picture, a click into
+# part two (track 34 at once), a click to the last epilogue picture, then the close.
+cd "$root/Selv_fun" || exit 1
+xvfb_start "$out/log_fut1.txt" "$out/stderr_fut1.txt" "$demo" ext fut1
+wait_for '^TASK 4 12'
+wait_long '^STEP 2 ' 10
+to_window fut1_window
+origin
+wait_long '^STEP 3 ' 10
+shot fut1_01
+same_as fut1_01 ed_fut1_01.cgf 0 0
+xdotool mousemove $((ox + 320)) $((oy + 240)) click 3
+wait_long '^STEP 21 ' 10
+xdotool click 3
+wait_long '^STEP 32 ' 10
+shot fut1_p07
+same_as fut1_p07 ed_fut1_p07.cgf 0 0
+grep -q '^STEP 2[2-9] ' "$log" && fail "part two was not skipped"
+wait_long '^END 4' 15
+wait_count '^TASK 11 0' 2
+kill -TERM $pid
+wait $pid || fail "demo exit code $?"
+
 # ---- the main game itself -------------------------------------------------------------
 # A first play: the logo, the title's start button, the prologue clicked through, and
 # the opening follows (in the window the demo ran in, at the same place).
