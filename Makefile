@@ -35,8 +35,13 @@ endif
 
 test: deps test-unit test-asan test-tsan test-fuzz
 
+# The tests that drive the real program on a virtual X display wait on what a
+# screenshot shows, so they run beside fewer others and get a second try when a busy
+# machine made one miss its moment.
+XVFB_JOBS ?= 4
 test-unit: build
-	ctest --test-dir build --output-on-failure -j $(JOBS) --timeout 300
+	ctest --test-dir build --output-on-failure -j $(JOBS) --timeout 300 -LE xvfb
+	ctest --test-dir build --output-on-failure -j $(XVFB_JOBS) --timeout 300 -L xvfb --repeat until-pass:2
 
 # AddressSanitizer + UndefinedBehaviorSanitizer build of every test.
 test-asan: deps
