@@ -246,6 +246,38 @@ wait_count '^TASK 11 0' 2
 kill -TERM $pid
 wait $pid || fail "demo exit code $?"
 
+# The other endings replayed: a right click per part, then the last epilogue picture
+# under the item display, the close and the appreciation stand-in again.
+# name, variant, parts, the item display's step, the last epilogue picture
+while read -r name variant parts display last; do
+  xvfb_start "$out/log_$name.txt" "$out/stderr_$name.txt" "$demo" ext "$name"
+  wait_for "^TASK 4 $variant\$"
+  wait_long '^STEP 2 ' 10
+  to_window "${name}_window"
+  origin
+  for _ in $(seq 1 "$parts"); do
+    xdotool mousemove $((ox + 320)) $((oy + 240)) click 3
+    sleep 1.5
+  done
+  wait_long "^STEP $display " 15
+  shot "${name}_last"
+  same_as "${name}_last" "$last" 0 0
+  wait_long '^END 4' 15
+  wait_count '^TASK 11 0' 2
+  kill -TERM $pid
+  wait $pid || fail "demo exit code $?"
+done <<'LIST'
+yuz1 1 2 48 ed_yuz1_p06.cgf
+yuz2 2 2 32 ed_yuz2_p03.cgf
+yuz4 4 2 10 ed_yuz4_p02.cgf
+mid1 5 2 41 ed_mid1_p06.cgf
+mid2 6 2 11 ed_mid2_p03.cgf
+mid3 7 3 31 ed_mid3_p03.cgf
+mid4 8 2 9 ed_mid4_p02.cgf
+suz1 9 2 11 ed_suz1_p03.cgf
+hag2 11 2 9 ed_hag2_p02.cgf
+LIST
+
 # ---- the main game itself -------------------------------------------------------------
 # A first play: the logo, the title's start button, the prologue clicked through, and
 # the opening follows (in the window the demo ran in, at the same place).
