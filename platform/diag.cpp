@@ -1,6 +1,11 @@
 #include "platform/diag.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -78,6 +83,32 @@ void SetWarningSink(WarningSink sink) {
 void SetWarningCaption(const std::string& caption) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_caption = caption;
+}
+
+void StartupMark(const char* phase) {
+    static const bool on = std::getenv("KRS_STARTUP_TRACE") != nullptr;
+    if (!on) return;
+    // The process's start in clock ticks since boot (field 22 of /proc/self/stat).
+    static const double startMs = [] {
+        std::FILE* f = std::fopen("/proc/self/stat", "r");
+        if (!f) return 0.0;
+        char buf[1024];
+        size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+        std::fclose(f);
+        buf[n] = '\0';
+        const char* p = std::strrchr(buf, ')');
+        unsigned long long ticks = 0;
+        for (int field = 2; p && *p; ++p)
+            if (*p == ' ' && ++field == 22) {
+                ticks = std::strtoull(p + 1, nullptr, 10);
+                break;
+            }
+        return double(ticks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    }();
+    timespec ts;
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    const double now = double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+    std::fprintf(stderr, "startup %-12s %7.1f ms\n", phase, now - startMs);
 }
 
 int FileExists(const char* path) { return path && fs::FileExists(path) ? 1 : 0; }

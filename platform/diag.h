@@ -28,6 +28,10 @@ void SetWarningCaption(const std::string& caption);
 // is never invisible (no display, or a box that cannot be shown).
 void PrintWarningLine(const std::string& text, CodePage cp);
 
+// With KRS_STARTUP_TRACE set, one line on standard error: the phase and the
+// milliseconds since the process started (for finding what slows the start).
+void StartupMark(const char* phase);
+
 // 1 when the engine path exists and is not a directory, else 0.
 int FileExists(const char* path);
 

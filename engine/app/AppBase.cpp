@@ -69,6 +69,7 @@ KRHWND CAppBase::_CreateWnd(KRHWND hParent) {
         return nullptr;
     }
     m_hWnd = this;  // any non-null value: there is one window
+    platform::StartupMark("window");
     return m_hWnd;
 }
 
@@ -122,6 +123,7 @@ uint32_t CAppBase::_NextIdle(uint32_t now) {
 
 int CAppBase::AppMain() {
     OnInit();
+    platform::StartupMark("shown");
     ui::Message msg;
     // Messages are handled as they come; idle passes run at 60 a second, and between
     // them the loop rests in the window layer's wait, so an idle game costs almost nothing.
@@ -140,6 +142,10 @@ int CAppBase::AppMain() {
         }
         if (!m_bActive) platform::Sleep(1);
         OnIdle();
+        if (!m_bStarted) {
+            m_bStarted = true;
+            platform::StartupMark("first frame");
+        }
         nextIdle = _NextIdle(now);
     }
     m_hMenu.reset();

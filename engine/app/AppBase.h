@@ -71,6 +71,7 @@ private:
     static CAppBase* s_lpApp;
     uint32_t m_dwFrameBase = 0;  // start of the current run of frames
     uint32_t m_nFrames = 0;      // frames since then (under 60)
+    bool m_bStarted = false;     // the first idle pass has run
 };
 
 // The menu's check-mark picture (a small tick).

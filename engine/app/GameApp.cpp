@@ -6,6 +6,7 @@
 #include "engine/graphics/GDIScreenManager.h"
 #include "engine/scenario/MessageLog.h"
 #include "platform/clock.h"
+#include "platform/diag.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
 
@@ -43,6 +44,7 @@ int CGameApp::OnCreate() {
         KRShowWarning("屏幕管理器初始化失败\n系统停止");
         return 0;
     }
+    platform::StartupMark("screen");
     CAudioManager* audio = GetAudioManager();
     m_lpAudioManager = audio;
     if (!audio->Init(m_hWnd) || !audio->PlaySilence()) {
@@ -51,7 +53,9 @@ int CGameApp::OnCreate() {
     }
     // The backlog's layout: x 5, y 10, 56 bytes a line, 20 lines a page, size 20, pitch 22.
     GetMessageLog()->Create(5, 10, 56, 20, 20, 22);
+    platform::StartupMark("audio");
     m_TaskManager.Create(m_nWidth, m_nHeight, 0);
+    platform::StartupMark("logo");
     screen->m_bEffectWait = data->m_System.m_byFastScreen ? 0 : 1;
 
     int32_t x = m_nX, y = m_nY;

@@ -71,6 +71,7 @@ int RunGuarded(const KRSTARTUP& settings, KRHINSTANCE hInstance, int nCmdShow) {
     // Common controls: the dialog layer has its trackbars built in.
 
     KRPrepareWorkingDirectory(settings.lpszSaveFolder);
+    platform::StartupMark("folder");
 
     for (const KRSTARTUPARCHIVE& arc : settings.archives) {
         if (!BindArchive(arc) && settings.bArchiveFailureFatal) {
@@ -79,6 +80,7 @@ int RunGuarded(const KRSTARTUP& settings, KRHINSTANCE hInstance, int nCmdShow) {
         }
     }
 
+    platform::StartupMark("archives");
     CGameData* data = GetGameData();
     CGameData::SetDesktopDepthQuery([] { return ui::GetScreenBitsPerPixel(); });
     data->Init();
@@ -86,6 +88,7 @@ int RunGuarded(const KRSTARTUP& settings, KRHINSTANCE hInstance, int nCmdShow) {
         KRShowWarning("表格数据读取失败");
         return KR_EXIT_FAILED;
     }
+    platform::StartupMark("data");
     if (data->m_nDesktopBpp < 15) {
         KRShowWarning("请将画面颜色设置为高彩色（16位）以上\n然后再运行。");
         return KR_EXIT_REFUSED;
@@ -99,6 +102,7 @@ int RunGuarded(const KRSTARTUP& settings, KRHINSTANCE hInstance, int nCmdShow) {
         return KR_EXIT_FAILED;
     }
     data->SetWindowInfo(hWnd, hInstance, 640, 480);
+    platform::StartupMark("created");
     return g_GameApp.AppMain();
 }
 
@@ -131,10 +135,12 @@ std::string KRPrepareWorkingDirectory(const char* lpszSaveFolder) {
 }
 
 int KRWinMain(const KRSTARTUP& settings, KRHINSTANCE hInstance, int nCmdShow) {
+    platform::StartupMark("main");
     krs::SetCurrentGame(settings.game);
     // Lets test runs of the programs keep clear of a game the user is running.
     if (const char* prefix = std::getenv("KRS_LOCK_PREFIX")) platform::InstanceLock::SetNamePrefix(prefix);
     ui::InitUi(ui::Backend::Auto);
+    platform::StartupMark("ui");
     platform::SetWarningCaption(std::string(settings.title));
     KRRegisterMenuResources();
 
@@ -144,6 +150,7 @@ int KRWinMain(const KRSTARTUP& settings, KRHINSTANCE hInstance, int nCmdShow) {
         KRShowWarning("检测到重复启动，程序结束。");
         code = KR_EXIT_REFUSED;
     } else {
+        platform::StartupMark("guard");
         code = RunGuarded(settings, hInstance, nCmdShow);
         mutex.Release();
     }

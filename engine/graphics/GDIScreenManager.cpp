@@ -238,8 +238,11 @@ int CGDIScreenManager::_ChangeDisplay(bool bDirectDraw, int32_t bOn) {
     for (int i = 0; i < kDisplayTries; ++i) {
         bool ok = bOn ? platform::ui::ChangeDisplayMode(path, m_nWidth, m_nHeight, m_nDesktopBpp)
                       : platform::ui::RestoreDisplayMode(path);
-        platform::Sleep(kDisplayRetryMs);
+        // The window layer's full screen is a desktop-sized window, not a new display
+        // mode: nothing settles after a success, so only a failed try waits (a quarter
+        // of a second that would otherwise hold up every start in full screen).
         if (ok) return 1;
+        platform::Sleep(kDisplayRetryMs);
     }
     return 0;
 }

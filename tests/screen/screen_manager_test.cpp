@@ -140,7 +140,7 @@ TEST_F(FullScreenTest, SwitchesThroughTheDisplaySettingsAndRestylesTheWindow) {
     EXPECT_EQ(m_sm->m_bWindowStyle, 0);
     EXPECT_EQ(platform::ui::DisplayCallCount(DisplayPath::ChangeSettings), 1);
     EXPECT_EQ(platform::ui::DisplayCallCount(DisplayPath::SetMode), 0);
-    EXPECT_EQ(m_clock.TickCount() - t0, 250u);  // one try, one pause
+    EXPECT_EQ(m_clock.TickCount() - t0, 0u);  // one try; no pause after a success
     EXPECT_FALSE(platform::ui::IsWindowStyleWindowed());
     EXPECT_EQ(m_sm->SetFullScreen(0), 1);
     EXPECT_EQ(m_sm->m_bFullScreen, 0);

@@ -182,7 +182,9 @@ public:
         st.Colors[ImGuiCol_WindowBg] = ImVec4(0.93f, 0.93f, 0.93f, 1.0f);
         ImGui_ImplSDL2_InitForSDLRenderer(m_win);
         ImGui_ImplSDLRenderer_Init(m_ren);
-        m_haveFont = FindCjkFont(m_fontPath, m_fontIndex);
+        // The CJK face is looked up when the UI first shows text (in full screen the
+        // strip is hidden, and the logo draws no UI at all).
+        m_fontLooked = false;
         for (ImWchar c = 0x20; c < 0x7F; ++c) m_glyphs.insert(c);
         m_fontDirty = true;
         return true;
@@ -460,6 +462,8 @@ private:
     int m_fontIndex = 0;
     bool m_haveFont = false;
     bool m_fontDirty = true;
+    bool m_fontLooked = false;  // FindCjkFont has run
+    bool m_fontBuilt = false;   // the atlas holds the UI's characters
     std::set<ImWchar> m_glyphs;
     ImVector<ImWchar> m_ranges;
     std::vector<std::function<void()>> m_actions;  // player actions, run after the frame
@@ -576,10 +580,13 @@ void SdlBackend::Handle(const SDL_Event& e) {
 }
 
 void SdlBackend::EnsureFont() {
-    // Collect what the menus and dialogs show.
+    // Collect what the menus and dialogs show; nothing shown needs no atlas yet.
     std::string text;
+    const bool strip = StripHeight() > 0;
+    const auto dialogs = VisibleDialogs();
+    if (!strip && dialogs.empty() && !m_fontBuilt) return;
     if (State& s = S(); s.menu) s.menu->CollectTextUtf8(text);
-    for (DialogHandle d : VisibleDialogs()) {
+    for (DialogHandle d : dialogs) {
         text += Utf8Of(d, d->caption);
         if (d->menu) d->menu->CollectTextUtf8(text);
         for (const Control& c : d->controls) {
@@ -593,6 +600,11 @@ void SdlBackend::EnsureFont() {
         if (m_glyphs.insert(c).second) m_fontDirty = true;
     if (!m_fontDirty) return;
     m_fontDirty = false;
+    m_fontBuilt = true;
+    if (!m_fontLooked) {
+        m_haveFont = FindCjkFont(m_fontPath, m_fontIndex);
+        m_fontLooked = true;
+    }
     ImGuiIO& io = ImGui::GetIO();
     io.Fonts->Clear();
     m_ranges.clear();
