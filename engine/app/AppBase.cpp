@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/dialogs/DialogResources.h"
 #include "platform/clock.h"
 #include "platform/diag.h"
 #include "platform/ui/menu.h"
@@ -17,17 +18,29 @@ CAppBase::~CAppBase() {
     if (s_lpApp == this) s_lpApp = nullptr;
 }
 
-std::shared_ptr<const ui::Image> KRMakeCheckBitmap() {
-    static const char* const rows[] = {
-        "         ", "        #", "       ##", "#     ## ", "##   ##  ", " ## ##   ", "  ###    ", "   #     ",
-        "         ",
-    };
-    auto image = std::make_shared<ui::Image>();
-    image->width = 9;
-    image->height = 9;
-    for (const char* row : rows)
-        for (int x = 0; x < 9; ++x) image->pixels.push_back(row[x] == '#' ? 0x000000u : 0xFFFFFFu);
-    return image;
+std::shared_ptr<const ui::Image> KRGetIconResource(uint32_t id) {
+    if (id != 102) return nullptr;
+    // A night-blue disc with a gold ring and a gold crescent, like the version picture.
+    static const auto icon = [] {
+        auto img = std::make_shared<ui::Image>();
+        img->width = img->height = 32;
+        img->pixels.resize(32 * 32);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const double dx = x - 15.5, dy = y - 15.5, d = dx * dx + dy * dy;
+                const double mx = x - 19.5, my = y - 12.5, m = mx * mx + my * my;
+                uint32_t p = 0;  // transparent
+                if (d <= 15.5 * 15.5) {
+                    const uint32_t shade = uint32_t(40 + y * 2);
+                    p = 0xFF000000u | (shade / 2) << 16 | (shade / 3) << 8 | (70 + uint32_t(y) * 3);
+                    if (d >= 13.5 * 13.5) p = 0xFFD8B040u;                       // the ring
+                    else if (d <= 9.0 * 9.0 && m > 7.5 * 7.5) p = 0xFFF0D070u;  // the crescent
+                }
+                img->pixels[size_t(y) * 32 + size_t(x)] = p;
+            }
+        return img;
+    }();
+    return icon;
 }
 
 KRHWND CAppBase::Create(KRHINSTANCE hInstance, int nCmdShow, int x, int y, int nWidth, int nHeight,
@@ -48,7 +61,7 @@ KRHWND CAppBase::Create(KRHINSTANCE hInstance, int nCmdShow, int x, int y, int n
 KRHWND CAppBase::_CreateWnd(KRHWND hParent) {
     if (GetMenuId() != 0) {
         m_hMenu = ui::Menu::LoadResource(GetMenuId());
-        m_hCheckBitmap = KRMakeCheckBitmap();
+        m_hCheckBitmap = KRGetBitmapResource(KR_IDB_CHECK);
     }
     const ui::Size outer = ui::OuterSizeFromClient(m_nWidth, m_nHeight, m_hMenu != nullptr);
     if (m_nX < 0) {
@@ -68,6 +81,7 @@ KRHWND CAppBase::_CreateWnd(KRHWND hParent) {
         platform::TraceLog("CAppBase::_CreateWnd", "%s", "the window could not be created");
         return nullptr;
     }
+    if (auto icon = KRGetIconResource(GetIconId())) ui::SetWindowIcon(icon->pixels.data(), icon->width, icon->height);
     m_hWnd = this;  // any non-null value: there is one window
     platform::StartupMark("window");
     return m_hWnd;

@@ -19,7 +19,6 @@ using KRHWND = void*;
 using KRHINSTANCE = void*;
 
 inline constexpr uint32_t KR_IDI_APPLICATION = 0x7F00;  // the system's application icon
-inline constexpr uint32_t KR_IDB_CHECK = 113;            // the menu's check-mark picture
 
 class CAppBase : public CSystemObject {
 public:
@@ -74,5 +73,6 @@ private:
     bool m_bStarted = false;     // the first idle pass has run
 };
 
-// The menu's check-mark picture (a small tick).
-std::shared_ptr<const platform::ui::Image> KRMakeCheckBitmap();
+// The picture of an icon resource (0x00RRGGBB with alpha in the top byte, 32 x 32);
+// nullptr for the system's own icon and unknown ids.
+std::shared_ptr<const platform::ui::Image> KRGetIconResource(uint32_t id);

@@ -59,7 +59,10 @@ int CGameApp::OnCreate() {
     screen->m_bEffectWait = data->m_System.m_byFastScreen ? 0 : 1;
 
     int32_t x = m_nX, y = m_nY;
-    if (data->m_System.m_bySaveWindowPos == 1) {
+    // (-1, -1) is the settings' "never saved": a first start keeps the centred place, so
+    // leaving full screen later puts the window there and not in the corner.
+    const bool saved = !(data->m_System.m_nWindowX == -1 && data->m_System.m_nWindowY == -1);
+    if (data->m_System.m_bySaveWindowPos == 1 && saved) {
         x = data->m_System.m_nWindowX;
         y = data->m_System.m_nWindowY;
     }

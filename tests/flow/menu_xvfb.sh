@@ -49,6 +49,24 @@ shot settings_checked
 xdotool key Escape
 sleep 0.3
 
+# Escape closes an open pop-up, and F1 pressed while it is open is the menu's: no
+# version box, neither then nor once the menu has closed.
+pixel() { convert "$out/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
+shot before_popup
+xdotool mousemove $((ox + 382)) $strip click 1
+sleep 0.3
+xdotool mousemove $((ox + 430)) $((oy + 200))
+xdotool key F1
+sleep 0.2
+xdotool key Escape
+sleep 0.6
+shot after_escape
+for at in "$((ox + 430)) $((oy + 80))" "$((ox + 320)) $((oy + 240))" "$((ox + 200)) $((oy + 150))"; do
+    set -- $at
+    [[ $(pixel after_escape "$1" "$2") == $(pixel before_popup "$1" "$2") ]] ||
+        fail "the pop-up or a version box is still there at $at"
+done
+
 # Back to the title asks first: no keeps the story, yes shows the title.
 xdotool mousemove $((ox + 24)) $strip click 1
 sleep 0.3

@@ -9,6 +9,7 @@
 #include "engine/data/GameData.h"
 #include "engine/app/GameApp.h"
 #include "engine/app/MenuResource.h"
+#include "engine/dialogs/DialogResources.h"
 #include "engine/graphics/GDIScreenManager.h"
 #include "engine/scenario/MessageLog.h"
 #include "platform/clock.h"
@@ -115,6 +116,8 @@ TEST_F(AppTest, CreationPlacesTheWindowFromTheSettings) {
         {krs::Game::Extended, 0, 0, 0, 40, 50, false, -1, -1, 0},      // saved but not used
         {krs::Game::Extended, 1, 0, 0, 5000, 5000, false, 1280 - 0, 1024 - 0, 0},
         {krs::Game::Extended, 1, 0, 0, -10, -10, false, 0, 0, 0},
+        {krs::Game::Extended, 1, 0, 0, -1, -1, false, -1, -1, 0},       // never saved: centred
+        {krs::Game::Extended, 1, 0, 1, -1, -1, true, -1, -1, 1},        // and back there from full screen
         {krs::Game::Extended, 1, 1, 1, 40, 50, false, 40, 50, 0},      // windowed start wins
         {krs::Game::Extended, 1, 0, 1, 40, 50, true, 40, 50, 1},
         {krs::Game::Main, 1, 0, 0, 40, 5000, false, 40, 1024 - 40, 0},  // work area above the taskbar
@@ -133,6 +136,9 @@ TEST_F(AppTest, CreationPlacesTheWindowFromTheSettings) {
         ASSERT_TRUE(Create(app)) << "case " << &c - cases;
         ASSERT_NE(app.m_hMenu, nullptr);
         EXPECT_EQ(app.m_hMenu->Count(), 7u);
+        // Icon 102 on the window; the menu's check mark is bitmap 113, the one the dialogs use.
+        EXPECT_TRUE(ui::headless::Called("SetIcon"));
+        EXPECT_EQ(app.m_hCheckBitmap, KRGetBitmapResource(KR_IDB_CHECK));
         const ui::Size outer = ui::OuterSizeFromClient(640, 480, true);
         const ui::Point centre = ui::CentredPosition(outer);
         int ex = c.expectX < 0 ? centre.x : c.expectX, ey = c.expectY < 0 ? centre.y : c.expectY;

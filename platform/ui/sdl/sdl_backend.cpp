@@ -463,6 +463,8 @@ private:
     bool m_haveFont = false;
     bool m_fontDirty = true;
     bool m_fontLooked = false;  // FindCjkFont has run
+    bool m_closeMenus = false;  // Escape: the open pop-ups close in the next frame
+    std::set<SDL_Keycode> m_menuKeys;  // pressed while a menu was open; their releases are the menu's
     bool m_fontBuilt = false;   // the atlas holds the UI's characters
     std::set<ImWchar> m_glyphs;
     ImVector<ImWchar> m_ranges;
@@ -558,6 +560,16 @@ void SdlBackend::Handle(const SDL_Event& e) {
                 break;
             }
             if (m_uiText) break;  // typing into a modeless dialog's edit
+            // While a pop-up menu is open the keys are the menu's, as with a native menu:
+            // Escape closes it, and nothing reaches the game then or once it is closed
+            // (the release of a key pressed while it was open included).
+            if (m_menuOpen || (!down && m_menuKeys.count(e.key.keysym.sym))) {
+                if (down) m_menuKeys.insert(e.key.keysym.sym);
+                else m_menuKeys.erase(e.key.keysym.sym);
+                if (down && e.key.keysym.sym == SDLK_ESCAPE) m_closeMenus = true;
+                m_redraw = true;
+                break;
+            }
             Translate(RawEvent::Key(down, e.key.keysym.sym, e.key.repeat != 0));
             break;
         }
@@ -863,6 +875,11 @@ void SdlBackend::Render() {
     io.DisplayFramebufferScale = ImVec2(1, 1);
     if (SDL_GetMouseFocus() == m_win || (SDL_GetWindowFlags(m_win) & SDL_WINDOW_INPUT_FOCUS)) io.MousePos = CanvasMouse();
     ImGui::NewFrame();
+    if (m_closeMenus) {
+        m_closeMenus = false;
+        ImGui::ClosePopupToLevel(0, true);
+        ImGui::FocusWindow(nullptr);  // the menu bar lets go too
+    }
     m_uiText = false;
     auto dlgs = VisibleDialogs();
     bool modal = AnyModalOpen();
