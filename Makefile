@@ -25,7 +25,12 @@ sample: build
 # game's flow takes to it, with stand-ins for the screens before it; ITEMS=3,10 (main
 # game) makes those items new in the play. With PROFILE=NAME the profile replaces the game's system file
 # first (the old one is kept as <name>.bak); without it the save folder is left as it is.
-play: sample
+# Builds only what it runs: the program and the sample builder.
+PLAY_PROGRAM = $(if $(SEQUENCE),sequence_demo,$(GAME))
+play: deps
+	@cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@cmake --build build -j $(JOBS) --target $(PLAY_PROGRAM) krsample
+	build/bin/krsample build/sample
 	@if [ -n "$(PROFILE)" ]; then scripts/use-profile build/sample $(GAME) $(PROFILE); fi
 ifdef SEQUENCE
 	cd build/sample/$(GAME) && ../../bin/sequence_demo $(if $(filter Selvanor,$(GAME)),main,ext) $(SEQUENCE) $(if $(ITEMS),items=$(ITEMS))
