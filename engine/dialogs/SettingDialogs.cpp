@@ -1,5 +1,7 @@
 #include "engine/dialogs/SettingDialogs.h"
 
+#include <algorithm>
+
 #include <cstring>
 
 #include "engine/audio/AudioManager.h"
@@ -137,9 +139,16 @@ intptr_t CTextSettingDlg::DlgProc(DialogHandle hDlg, const Message& msg) {
             _ShowSpeed(hDlg, nPos);
 
             auto families = Enumerator() ? Enumerator()() : platform::gfx::EnumFontFamilies();
-            for (const std::string& face : KRFilterFontFaces(families))
-                ListAddString(hDlg, KR_IDC_FONT_LIST, ForDialog(hDlg, face, CodePage::CP932));
+            std::vector<std::string> faces = KRFilterFontFaces(families);
             std::string stored(s.m_szFontName, strnlen(s.m_szFontName, sizeof(s.m_szFontName)));
+            // The default face is drawn through the text layer's mapping, so no installed
+            // family carries its name: it is listed first as it stands, or OK would
+            // silently replace it with whatever face came first.
+            static const std::string kDefaultFace = platform::FromUtf8("ＭＳ ゴシック", CodePage::CP932);
+            if (stored == kDefaultFace && std::find(faces.begin(), faces.end(), stored) == faces.end())
+                faces.insert(faces.begin(), stored);
+            for (const std::string& face : faces)
+                ListAddString(hDlg, KR_IDC_FONT_LIST, ForDialog(hDlg, face, CodePage::CP932));
             int nSel = ListFindStringExact(hDlg, KR_IDC_FONT_LIST, -1, ForDialog(hDlg, stored, CodePage::CP932));
             ListSetCurSel(hDlg, KR_IDC_FONT_LIST, nSel >= 0 ? nSel : 0);
 

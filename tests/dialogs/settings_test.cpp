@@ -178,8 +178,8 @@ TEST_F(DialogTest, MainGameTextDialogWording) {
     CTextSettingDlg::SetFontEnumerator(nullptr);
     EXPECT_EQ(shadow, Cp936("阴影"));
     EXPECT_EQ(dim, Cp936("降低对话框部分背景亮度"));
-    EXPECT_EQ(nSel, -1);
-    // No face listed: OK keeps the stored one.
+    EXPECT_EQ(nSel, 0);
+    // No face installed: the stored default is listed and OK keeps it.
     EXPECT_EQ(std::string(m_lpData->m_System.m_szFontName), Cp932("ＭＳ ゴシック"));
 }
 
@@ -273,6 +273,28 @@ TEST_F(TextDialogTest, OkStoresSpeedStyleDimAndFace) {
     EXPECT_EQ(s.m_byTextStyle, 4);  // the outline button is style 4
     EXPECT_EQ(s.m_byDimWindow, 1);
     EXPECT_STREQ(s.m_szFontName, "WenQuanYi Zen Hei Mono");
+}
+
+// The stored default face has no installed family of its name (the text layer maps it):
+// the list shows it first, as it stands, and OK keeps it.
+TEST_F(DialogTest, DefaultFaceIsListedAndKeptWhereOnlyRealFamiliesAreInstalled) {
+    CTextSettingDlg::SetFontEnumerator([] {
+        return std::vector<platform::gfx::FontFamily>{Face("WenQuanYi Zen Hei Mono")};
+    });
+    ASSERT_EQ(std::string(m_lpData->m_System.m_szFontName), Cp932("ＭＳ ゴシック"));
+    CTextSettingDlg dlg;
+    std::vector<std::string> list;
+    int nSel = -2;
+    Run(dlg, KR_IDD_TEXT_SETTING, [&](ui::DialogHandle h) {
+        for (int i = 0; i < ui::ListGetCount(h, KR_IDC_FONT_LIST); ++i) list.push_back(ui::ListGetText(h, KR_IDC_FONT_LIST, i));
+        nSel = ui::ListGetCurSel(h, KR_IDC_FONT_LIST);
+        DoLeave(h, Leave::OkButton);
+    });
+    CTextSettingDlg::SetFontEnumerator(nullptr);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], Cp936("ＭＳ ゴシック"));
+    EXPECT_EQ(nSel, 0);
+    EXPECT_EQ(std::string(m_lpData->m_System.m_szFontName), Cp932("ＭＳ ゴシック"));
 }
 
 TEST_F(TextDialogTest, UnlistedFaceFallsToTheFirstAndLongFaceIsNotStored) {
