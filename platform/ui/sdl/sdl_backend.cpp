@@ -427,6 +427,13 @@ public:
 
 private:
     void Handle(const SDL_Event& e);
+    // A close request also closes an open pop-up menu: while one is open the loop only
+    // turns the menu, and the request would wait unseen until the player closed it.
+    void CloseRequested() {
+        Translate(RawEvent::Of(RawEvent::CloseRequest));
+        if (m_menuOpen) m_closeMenus = true;
+        m_redraw = true;
+    }
     void Render();
     void ShowCanvas();
     void EnsureFont();
@@ -504,7 +511,9 @@ void SdlBackend::Handle(const SDL_Event& e) {
     bool modal = AnyModalOpen();
     bool uiBusy = modal || m_menuOpen || m_uiActive || m_drag;
     switch (e.type) {
-        case SDL_QUIT: Translate(RawEvent::Of(RawEvent::CloseRequest)); break;
+        case SDL_QUIT:
+            CloseRequested();
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED: Translate(RawEvent::Of(RawEvent::FocusGained)); break;
@@ -515,7 +524,7 @@ void SdlBackend::Handle(const SDL_Event& e) {
                     m_redraw = true;
                     Translate(RawEvent::Of(RawEvent::Exposed));
                     break;
-                case SDL_WINDOWEVENT_CLOSE: Translate(RawEvent::Of(RawEvent::CloseRequest)); break;
+                case SDL_WINDOWEVENT_CLOSE: CloseRequested(); break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED: m_redraw = true; break;
                 default: break;
             }
