@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -319,10 +320,76 @@ bool RenameFile(std::string_view from, std::string_view to, CodePage cp) {
     return !src.empty() && !dst.empty() && rename(src.c_str(), dst.c_str()) == 0;
 }
 
+namespace {
+
+// Where a write to `path` must land: through every symbolic link to the file it names
+// (which need not exist yet), so a linked file is updated rather than replaced by a
+// file of its own. Relative link targets count from the link's folder.
+std::string ResolveLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size()) return path;
+        target.resize(static_cast<size_t>(n));
+        if (target[0] != '/') {
+            const size_t slash = path.rfind('/');
+            if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+        }
+        path = std::move(target);
+    }
+    return std::string();  // a loop of links: nothing to write to
+}
+
+// Temporaries are named ".<base>.tmp<pid>.<n>"; the pid of the digits that follow the
+// prefix, or 0 when the name is not one of ours.
+pid_t TemporaryOwner(std::string_view name, std::string_view prefix) {
+    if (name.substr(0, prefix.size()) != prefix) return 0;
+    name.remove_prefix(prefix.size());
+    const size_t dot = name.find('.');
+    if (dot == 0 || dot == std::string_view::npos || dot + 1 >= name.size()) return 0;
+    long long pid = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (i == dot) continue;
+        if (name[i] < '0' || name[i] > '9') return 0;
+        if (i < dot) {
+            pid = pid * 10 + (name[i] - '0');
+            if (pid > INT_MAX) return 0;
+        }
+    }
+    return static_cast<pid_t>(pid);
+}
+
+// A writer killed during its write leaves its temporary behind; the next write of the
+// same target removes those whose writer no longer runs.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& prefix) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    std::vector<std::string> stale;
+    while (dirent* e = readdir(d)) {
+        const pid_t owner = TemporaryOwner(e->d_name, prefix);
+        if (owner <= 0 || owner == getpid()) continue;
+        if (kill(owner, 0) == 0 || errno != ESRCH) continue;  // still running (or not ours to ask)
+        stale.emplace_back(e->d_name);
+    }
+    closedir(d);
+    for (const std::string& name : stale) {
+        struct stat st;
+        const std::string full = dir + name;
+        if (lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(full.c_str());
+    }
+}
+
+}  // namespace
+
 bool AtomicWriteFile(std::string_view path, const void* data, size_t size, CodePage cp) {
     long long failAfter = g_failAfter.exchange(-1);
     if (!data && size > 0) return false;
     std::string target = MapPath(path, cp);
+    if (target.empty() || target.back() == '/') return false;
+    target = ResolveLinks(std::move(target));
+    if (target.empty()) return false;
     size_t slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -330,19 +397,23 @@ bool AtomicWriteFile(std::string_view path, const void* data, size_t size, CodeP
 
     struct stat old;
     bool hadOld = stat(target.c_str(), &old) == 0;
-    if (hadOld && S_ISDIR(old.st_mode)) return false;
+    if (hadOld && !S_ISREG(old.st_mode)) return false;  // a folder, a pipe, a device: never replaced
 
+    const std::string prefix = "." + base + ".tmp";
+    RemoveStaleTemporaries(dir, prefix);
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir + "." + base + ".tmp" + std::to_string(getpid()) + "." + std::to_string(g_tempCounter++);
+        temp = dir + prefix + std::to_string(getpid()) + "." + std::to_string(g_tempCounter++);
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
 
     bool ok = true;
-    if (hadOld) fchmod(fd, old.st_mode & 07777);  // the new file keeps the old one's permissions
+    // The new file keeps the old one's permissions, but stays readable and writable
+    // by its owner: the game must read back what it writes.
+    if (hadOld) fchmod(fd, (old.st_mode & 07777) | S_IRUSR | S_IWUSR);
     ok = WriteAll(fd, static_cast<const uint8_t*>(data), size, failAfter) && SyncFile(fd) == 0;
     if (close(fd) != 0) ok = false;
     if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false;

@@ -2,6 +2,7 @@
 // save slots of both games.
 #include "engine/data/GameData.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -42,23 +43,24 @@ std::string SlotPath(long n) {
 // Far above any block the writers produce (twice the record); a longer file is damaged.
 constexpr long kMaxRecordFile = 8 + 2 * static_cast<long>(sizeof(PLAYDATA)) + 4096;
 
-enum class ReadResult { Missing, Damaged, Intact };
+// Unreadable: there, but the permissions (or the system) keep it from being read; it
+// is no damage and is never replaced on its account.
+enum class ReadResult { Missing, Damaged, Unreadable, Intact };
 
-// Reads one record file into `payload` (exactly `size` bytes when intact).
+// Reads one record file into `payload` (exactly `size` bytes when intact). Anything but
+// a regular file (a named pipe, a device) counts as damaged without being read; a
+// folder of that name as missing, so that it is left alone.
 ReadResult ReadRecordFile(const std::string& path, uint32_t magic, DATAHEADER& header, void* payload, long size) {
-    if (!platform::fs::FileExists(path)) return ReadResult::Missing;  // a folder of that name too
-    FILE* fp = platform::fs::OpenFile(path, "rb");
-    if (!fp) return ReadResult::Damaged;  // there but unreadable: kept as .bad like any damage
-    long length = -1;
-    if (fseek(fp, 0, SEEK_END) == 0) length = ftell(fp);
-    if (length < static_cast<long>(sizeof(DATAHEADER)) || length > kMaxRecordFile || fseek(fp, 0, SEEK_SET) != 0) {
-        fclose(fp);
-        return ReadResult::Damaged;
+    std::vector<uint8_t> file;
+    switch (platform::fs::ReadRegularFile(path, file, static_cast<size_t>(kMaxRecordFile))) {
+        case platform::fs::OpenStatus::Ok: break;
+        case platform::fs::OpenStatus::Missing: return ReadResult::Missing;
+        case platform::fs::OpenStatus::NotRegular:
+            return platform::fs::DirectoryExists(path) ? ReadResult::Missing : ReadResult::Damaged;
+        case platform::fs::OpenStatus::Denied: return ReadResult::Unreadable;
+        case platform::fs::OpenStatus::Failed: return errno == EFBIG ? ReadResult::Damaged : ReadResult::Unreadable;
     }
-    std::vector<uint8_t> file(static_cast<size_t>(length));
-    bool ok = fread(file.data(), 1, file.size(), fp) == file.size();
-    fclose(fp);
-    if (!ok || !KRDecodeRecordFile(file.data(), file.size(), magic, payload, static_cast<size_t>(size), &header))
+    if (!KRDecodeRecordFile(file.data(), file.size(), magic, payload, static_cast<size_t>(size), &header))
         return ReadResult::Damaged;
     return ReadResult::Intact;
 }
@@ -88,12 +90,30 @@ int WriteRecordFile(CGameData& data, const std::string& path, const char* folder
     return 1;
 }
 
-// Keeps a damaged file beside its name before it is replaced; false when that failed
-// (then the damaged file must not be overwritten).
+// Damaged copies kept beside a file: ".bad" the newest, then ".bad.1" .. ".bad.4".
+constexpr int kDamagedCopies = 5;
+
+std::string DamagedCopyName(const std::string& path, int n) {
+    return n == 0 ? path + ".bad" : path + ".bad." + std::to_string(n);
+}
+
+bool AnyEntry(const std::string& path) {
+    return platform::fs::FileExists(path) || platform::fs::DirectoryExists(path);
+}
+
+// Keeps a damaged file beside its name before it is replaced, the earlier copies moved
+// one number up and the oldest dropped; false when that failed (then the damaged file
+// must not be overwritten).
 bool KeepDamagedCopy(const std::string& path) {
-    std::string bad = path + ".bad";
-    if (platform::fs::FileExists(bad)) platform::fs::ClearReadOnly(bad);
-    if (platform::fs::RenameFile(path, bad)) return true;
+    const std::string oldest = DamagedCopyName(path, kDamagedCopies - 1);
+    if (platform::fs::FileExists(oldest)) platform::fs::RemoveFile(oldest);
+    for (int n = kDamagedCopies - 2; n >= 0; --n) {
+        const std::string from = DamagedCopyName(path, n);
+        if (AnyEntry(from) && !AnyEntry(DamagedCopyName(path, n + 1)))
+            platform::fs::RenameFile(from, DamagedCopyName(path, n + 1));
+    }
+    // A ".bad" still there could not be moved up: it is not overwritten either.
+    if (!AnyEntry(DamagedCopyName(path, 0)) && platform::fs::RenameFile(path, DamagedCopyName(path, 0))) return true;
     platform::TraceLog("CGameData::KeepDamagedCopy", "cannot keep the damaged file [%s]", path.c_str());
     return false;
 }
@@ -193,6 +213,9 @@ void CGameData::_ClearObject() {
     m_bResume = 0;
     m_System.m_nWindowX = -1;
     m_System.m_nWindowY = -1;
+    m_bKeepSystemFile = false;
+    m_bSaveFailureWarned = false;
+    m_warnedUnreadable.clear();
 }
 
 void CGameData::_FreeTables() {
@@ -313,20 +336,55 @@ int CGameData::LoadSystemFile() {
         return 1;
     }
     _SetDefaultSystem();
-    if (result == ReadResult::Damaged && !KeepDamagedCopy(path)) return 0;
+    if (result == ReadResult::Unreadable) {
+        // Intact, perhaps, but not ours to read: the run plays on defaults and keeps its hands off it.
+        m_bKeepSystemFile = true;
+        _WarnUnreadable(path, true);
+        return 0;
+    }
+    if (result == ReadResult::Damaged && !KeepDamagedCopy(path)) {
+        // Writing now would destroy the damaged file with no copy kept: this run leaves it.
+        m_bKeepSystemFile = true;
+        _WarnSaveFailure();
+        return 0;
+    }
     SaveSystemFile();
     return 0;
 }
 
 int CGameData::SaveSystemFile() {
+    if (m_bKeepSystemFile) return 0;
     const SaveFiles files = CurrentSaveFiles();
     m_SystemHeader.dwMagic = KR_SYSTEM_MAGIC;
+    int written;
     if (krs::CurrentGame() == krs::Game::Main) {
         MAINSYSTEMDATA packed;
         PackMainSystem(m_System, packed);
-        return WriteRecordFile(*this, files.systemFile, files.folder, m_SystemHeader, &packed, sizeof(packed));
+        written = WriteRecordFile(*this, files.systemFile, files.folder, m_SystemHeader, &packed, sizeof(packed));
+    } else {
+        written = WriteRecordFile(*this, files.systemFile, files.folder, m_SystemHeader, &m_System, sizeof(m_System));
     }
-    return WriteRecordFile(*this, files.systemFile, files.folder, m_SystemHeader, &m_System, sizeof(m_System));
+    if (!written) _WarnSaveFailure();
+    return written;
+}
+
+void CGameData::_WarnSaveFailure() {
+    // Settings and progress would be lost without a word: say so, once a run.
+    if (m_bSaveFailureWarned) return;
+    m_bSaveFailureWarned = true;
+    static const std::string text = platform::FromUtf8(
+        "无法写入系统文件 %s。\n本次运行的设置和进度可能无法保存（文件夹只读或磁盘已满？）。", platform::CodePage::CP936);
+    platform::ShowWarning(text.c_str(), CurrentSaveFiles().systemFile);
+}
+
+void CGameData::_WarnUnreadable(const std::string& path, bool systemFile) {
+    if (!m_warnedUnreadable.insert(path).second) return;
+    static const std::string system = platform::FromUtf8(
+        "无法读取系统文件 %s（没有权限）。\n本次以默认设置运行，该文件保持不变，本次的设置和进度不会保存。",
+        platform::CodePage::CP936);
+    static const std::string slot =
+        platform::FromUtf8("无法读取存档 %s（没有权限），该存档保持不变。", platform::CodePage::CP936);
+    platform::ShowWarning((systemFile ? system : slot).c_str(), path.c_str());
 }
 
 // ---- save slots ----
@@ -357,6 +415,7 @@ int CGameData::LoadSaveSlot(long n) {
     const std::string path = SlotPath(n);
     ReadResult result = ReadSlot(*this, path);
     if (result == ReadResult::Intact) return 1;
+    if (result == ReadResult::Unreadable) _WarnUnreadable(path, false);
     if (result == ReadResult::Damaged && KeepDamagedCopy(path)) {
         GamNewPlayState();
         SaveSaveSlot(n);
@@ -400,6 +459,8 @@ int CGameData::PeekSaveSlot(long n, char* lpTitle, char* lpDate) {
         if (lpTitle) KRCopyField(*reinterpret_cast<char(*)[36]>(lpTitle), m_Play.m_Scene.m_szTitle);
         if (lpDate) KRCopyField(*reinterpret_cast<char(*)[36]>(lpDate), m_Play.m_Scene.m_szDate);
         ok = 1;
+    } else if (result == ReadResult::Unreadable) {
+        _WarnUnreadable(path, false);
     } else if (KeepDamagedCopy(path)) {
         GamNewPlayState();
         SaveSaveSlot(n);

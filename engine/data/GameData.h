@@ -12,6 +12,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 
 class CFileCtrlArc;
 
@@ -309,6 +311,15 @@ private:
     void _ClearObject();
     void _FreeTables();
     int _SetName(char (&field)[17], const char* text);
+    // A progress file that could not be read for lack of permission: warned about
+    // once, never replaced on its account.
+    void _WarnUnreadable(const std::string& path, bool systemFile);
+    // The system file could not be written: warned about once a run.
+    void _WarnSaveFailure();
+
+    bool m_bKeepSystemFile = false;  // the system file was unreadable: this run leaves it alone
+    bool m_bSaveFailureWarned = false;
+    std::set<std::string> m_warnedUnreadable;
 };
 
 // Decodes a whole record file (header, then the block) into `payload`, exactly `size`

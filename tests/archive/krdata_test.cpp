@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -63,6 +64,32 @@ TEST_F(Krdata, PackListExtractRoundTrip) {
     ASSERT_EQ(platform::fs::SetCurrentDirectory(m_dir + "/work"), true);
     ASSERT_EQ(Run("extract ../Graphic.arc bg01.cgf bg.cgf"), 0) << m_err;
     EXPECT_EQ(Slurp("bg.cgf"), std::string(300, '\7'));
+}
+
+// Entry names go to the terminal escaped: no escape sequence reaches it and no newline
+// forges a line of the listing.
+TEST_F(Krdata, ListEscapesControlBytesInNames) {
+    std::filesystem::create_directory(m_dir + "/odd");
+    const struct {
+        std::string file;
+        std::string shown;
+    } cases[] = {
+        {"\x1b[2jx", "\\x1b[2jx"},
+        {"a\nfake 99", "a\\x0afake 99"},
+        {"tab\there", "tab\\x09here"},
+        {"back\\slash", "back\\\\slash"},
+        {"del\x7f", "del\\x7f"},
+        {"plain.txt", "plain.txt"},
+    };
+    for (const auto& c : cases) WriteFile("odd/" + c.file, Bytes("x"));
+    ASSERT_EQ(Run("pack odd Odd.arc"), 0) << m_err;
+    ASSERT_EQ(Run("list Odd.arc"), 0) << m_err;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_NE(m_out.find(c.shown + " 1\n"), std::string::npos) << m_out;
+    }
+    EXPECT_EQ(std::count(m_out.begin(), m_out.end(), '\n'), std::ptrdiff_t(std::size(cases)));
+    EXPECT_EQ(m_out.find('\x1b'), std::string::npos);
 }
 
 TEST_F(Krdata, RefusalsGoToStandardErrorWithNonZeroExit) {

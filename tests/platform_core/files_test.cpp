@@ -1,7 +1,12 @@
 #include "platform/files.h"
 
 #include <gmock/gmock.h>
+
+#include <functional>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/diag.h"
 #include "temp_dir.h"
@@ -182,6 +187,121 @@ TEST_F(TempDirTest, CurrentDirectoryRoundTrips) {
     ASSERT_TRUE(fs::SetCurrentDirectory(here + "/Sub"));
     EXPECT_EQ(fs::GetCurrentDirectory(), here + "/Sub");
     EXPECT_FALSE(fs::SetCurrentDirectory(here + "/Missing"));
+}
+
+// Only regular files are opened for use, and opening never waits: a named pipe with
+// no writer, a folder, a device are refused at once, in every mode, and "w" truncates
+// nothing that is not a regular file.
+TEST_F(TempDirTest, OnlyRegularFilesOpenAndNothingBlocks) {
+    std::filesystem::create_directory("Dir");
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    ASSERT_EQ(symlink("/dev/null", "device"), 0);
+    ASSERT_EQ(symlink("pipe", "link-to-pipe"), 0);
+    WriteNative("plain.txt", "contents");
+    const struct {
+        const char* path;
+        fs::OpenStatus expected;
+    } cases[] = {
+        {"PIPE", fs::OpenStatus::NotRegular},   {"link-to-pipe", fs::OpenStatus::NotRegular},
+        {"device", fs::OpenStatus::NotRegular}, {"dir", fs::OpenStatus::NotRegular},
+        {"missing", fs::OpenStatus::Missing},   {"dir\\missing\\x", fs::OpenStatus::Missing},
+    };
+    for (const auto& c : cases) {
+        for (const char* mode : {"rb", "r+b", "ab", "wb"}) {
+            SCOPED_TRACE(std::string(c.path) + " " + mode);
+            fs::OpenStatus status = fs::OpenStatus::Ok;
+            FILE* fp = fs::OpenFile(c.path, mode, &status);
+            // "w" and "a" create a missing file in an existing folder.
+            const bool creates = std::string(c.path) == "missing" && mode[0] != 'r';
+            EXPECT_EQ(fp != nullptr, creates);
+            if (fp) fclose(fp);
+            EXPECT_EQ(status, creates ? fs::OpenStatus::Ok : c.expected);
+            if (creates) std::filesystem::remove("missing");
+        }
+        std::vector<uint8_t> out{1};
+        EXPECT_EQ(fs::ReadRegularFile(c.path, out, 100), c.expected) << c.path;
+        EXPECT_TRUE(out.empty());
+    }
+    // The regular file in each mode: read, appended to, truncated.
+    FILE* fp = fs::OpenFile("PLAIN.TXT", "ab");
+    ASSERT_NE(fp, nullptr);
+    fputs("+more", fp);
+    fclose(fp);
+    EXPECT_EQ(ReadNative("plain.txt"), "contents+more");
+    std::vector<uint8_t> out;
+    EXPECT_EQ(fs::ReadRegularFile("plain.txt", out, 13), fs::OpenStatus::Ok);
+    EXPECT_EQ(fs::ReadRegularFile("plain.txt", out, 12), fs::OpenStatus::Failed);  // longer than allowed
+    EXPECT_EQ(errno, EFBIG);
+    fp = fs::OpenFile("plain.txt", "wb");
+    ASSERT_NE(fp, nullptr);
+    fclose(fp);
+    EXPECT_EQ(ReadNative("plain.txt"), "");
+}
+
+class LinkedSave : public AtomicReplace {};
+
+// A linked file is written through its link: the target changes, the link stays, and
+// the temporary lives (and goes) beside the target.
+TEST_F(LinkedSave, WritesGoThroughLinksToTheirTarget) {
+    std::filesystem::create_directories("real/deeper");
+    WriteNative("real/deeper/system.sav", "old");
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        const char* target;
+    } cases[] = {
+        {"relative link", [] { symlink("../real/deeper/system.sav", "Save2/sys.sav"); }, "real/deeper/system.sav"},
+        {"link to a link", [] {
+             symlink("deeper/system.sav", "real/hop.sav");
+             symlink("../real/hop.sav", "Save2/sys.sav");
+         }, "real/deeper/system.sav"},
+        {"absolute link to a new file", [this] {
+             symlink((m_dir / "real/new.sav").c_str(), "Save2/sys.sav");
+         }, "real/new.sav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove("Save2/sys.sav");
+        std::filesystem::remove("real/hop.sav");
+        c.arrange();
+        ASSERT_TRUE(fs::AtomicWriteFile("save2\\SYS.SAV", m_new.data(), m_new.size()));
+        EXPECT_TRUE(std::filesystem::is_symlink("Save2/sys.sav"));
+        EXPECT_EQ(ReadNative(c.target), m_new);
+        EXPECT_EQ(Entries("Save2").size(), 2u);  // the slot and the link, no temporary
+        for (const std::string& name : Entries("real/deeper")) EXPECT_EQ(name.find(".tmp"), std::string::npos);
+    }
+    // A loop of links is refused, not followed for ever.
+    std::filesystem::remove("Save2/sys.sav");
+    symlink("sys.sav", "Save2/sys.sav");
+    EXPECT_FALSE(fs::AtomicWriteFile("Save2\\sys.sav", "x", 1));
+}
+
+// A writer killed half-way leaves its temporary; the next write of that target removes
+// those whose writer is gone, and nothing else.
+TEST_F(AtomicReplace, StaleTemporariesOfTheTargetAreRemoved) {
+    const pid_t dead = fork();
+    if (dead == 0) _exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string stale = ".save_001.sav.tmp" + std::to_string(dead) + ".7";
+    const std::string live = ".save_001.sav.tmp1.0";             // pid 1 runs
+    const std::string other = ".save_002.sav.tmp" + std::to_string(dead) + ".0";  // another target's
+    const std::string notOurs = ".save_001.sav.tmpx.0";
+    for (const std::string& name : {stale, live, other, notOurs}) WriteNative("Save2/" + name, "half");
+    std::filesystem::create_directory("Save2/.save_001.sav.tmp" + std::to_string(dead) + ".8");  // a folder: kept
+    ASSERT_TRUE(fs::AtomicWriteFile("Save2\\save_001.sav", m_new.data(), m_new.size()));
+    EXPECT_THAT(Entries("Save2"),
+                ::testing::UnorderedElementsAre("save_001.sav", live, other, notOurs,
+                                                ".save_001.sav.tmp" + std::to_string(dead) + ".8"));
+}
+
+// The new file keeps the old one's permissions, and its owner can always read it back.
+TEST_F(AtomicReplace, ReplacedFileStaysReadableByItsOwner) {
+    chmod("Save2/save_001.sav", 0200);
+    ASSERT_TRUE(fs::AtomicWriteFile("Save2\\save_001.sav", m_new.data(), m_new.size()));
+    struct stat st;
+    ASSERT_EQ(stat("Save2/save_001.sav", &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 }  // namespace
