@@ -108,8 +108,9 @@ while :; do
     n=$((n + 1))
     [ $n -lt 400 ] || fail "the free game did not come back to the menu"
 done
+# The board and the menu lie near 0.45, the sepia score near 0.34.
 echo "least saturation $least"
-awk -v s="$least" 'BEGIN { exit !(s < 0.25) }' || fail "no sepia score screen (least saturation $least)"
+awk -v s="$least" 'BEGIN { exit !(s < 0.37) }' || fail "no sepia score screen (least saturation $least)"
 
 score=$("$krdata" sysinfo "$game/Save2/Selv_fun.sav" | sed -n 's/^score1=//p')
 [ -n "$score" ] && [ "$score" -gt 0 ] || fail "the best five did not take the score (score1=$score)"
