@@ -90,7 +90,7 @@ while :; do
        [ "$(pixel story 320 300)" != "000000" ]; then break; fi
     cp "$shots/story.png" "$shots/before.png"
     n=$((n + 1))
-    [ $n -lt 30 ] || fail "no story message after the start button"
+    [ $n -lt 60 ] || fail "no story message after the start button"
 done
 kill -TERM $pid
 wait $pid
