@@ -21,9 +21,10 @@ build: deps
 sample: build
 	build/bin/krsample build/sample
 
-# SEQUENCE=opening (or an ending: hag1, yuz3, ...) shows that sequence on the way the
-# game's flow takes to it, with stand-ins for the screens before it; ITEMS=3,10 (main
-# game) makes those items new in the play. With PROFILE=NAME the profile replaces the game's system file
+# SEQUENCE=opening (or an ending: hag1, yuz3, ..., ft, nj, szgood, sztrue) shows that
+# sequence on the way the game's flow takes to it, with stand-ins for the screens before
+# it; ITEMS=3,10 (main game) makes those items new in the play; REPLAY=1 replays ft,
+# szgood or sztrue from the appreciation stand-in instead of ending the story with it. With PROFILE=NAME the profile replaces the game's system file
 # first (the old one is kept as <name>.bak); without it the save folder is left as it is.
 # Builds only what it runs: the program and the sample builder.
 PLAY_PROGRAM = $(if $(SEQUENCE),sequence_demo,$(GAME))
@@ -33,7 +34,7 @@ play: deps
 	build/bin/krsample build/sample
 	@if [ -n "$(PROFILE)" ]; then scripts/use-profile build/sample $(GAME) $(PROFILE); fi
 ifdef SEQUENCE
-	cd build/sample/$(GAME) && ../../bin/sequence_demo $(if $(filter Selvanor,$(GAME)),main,ext) $(SEQUENCE) $(if $(ITEMS),items=$(ITEMS))
+	cd build/sample/$(GAME) && ../../bin/sequence_demo $(if $(filter Selvanor,$(GAME)),main,ext) $(SEQUENCE) $(if $(ITEMS),items=$(ITEMS))$(if $(REPLAY),replay)
 else
 	cd build/sample/$(GAME) && ../../bin/$(GAME)
 endif

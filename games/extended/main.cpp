@@ -9,6 +9,7 @@
 #include "screens/Logo.h"
 #include "screens/MusicRoom.h"
 #include "screens/Title.h"
+#include "sequences/ExtEndings.h"
 #include "sequences/Opening.h"
 #include "sequences/PictureEndings.h"
 #include "sequences/StaffRoll.h"
@@ -18,6 +19,7 @@ int main() {
     COp::Register();
     CStaffRoll::Register();
     CPictureEnding::Register();
+    CExtEnding::Register();
     CTitle::Register();
     CAdv::Register();
     CBacklog::Register();

@@ -2,7 +2,7 @@
 // folder it is started in, with plain stand-ins for the screens that lead to the
 // sequences, for watching a sequence and for driving it with real X input.
 //
-//   sequence_demo ext|main [SEQUENCE [items=N,N...]]
+//   sequence_demo ext|main [SEQUENCE [items=N,N...|replay]]
 //
 // ext: the extended edition's flow. The stand-in title goes to the appreciation
 // stand-in on A, which starts the opening on O; a right click there goes back to the
@@ -13,6 +13,10 @@
 // An ending: the appreciation stand-in replays its scene (extended edition), or the
 // story stand-in ends with its number (main game; items= sets those game flags first,
 // so the ending shows them as new items).
+// The extended edition's own endings: ft, szgood and sztrue end the stand-in story
+// (a new play from the title, which sets game flag 150 + the ending's number and its
+// ending bit), or with replay are replayed from the appreciation stand-in; nj ends
+// the stand-in windowed story of the mini-game menu.
 // With a SEQUENCE the stand-ins take that road by themselves, once.
 //
 // Writes to stdout:
@@ -38,6 +42,7 @@
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/ui/window.h"
+#include "sequences/ExtEndings.h"
 #include "sequences/Opening.h"
 #include "sequences/PictureEndings.h"
 #include "sequences/StaffRoll.h"
@@ -46,23 +51,35 @@ namespace ui = platform::ui;
 
 namespace {
 
+// How the extended flow reaches a sequence: replayed from the appreciation stand-in,
+// at the end of the stand-in story, or at the end of the stand-in windowed story.
+enum class Road { Appreciation, Story, WindowedStory };
+
 // The sequences the demo can start, and how the extended flow reaches each.
 struct DemoSequence {
     const char* name;
     int32_t nAppreCode;   // extended edition: what the appreciation stand-in posts for it
-    int32_t nStoryEnd[2]; // main game: what the story stand-in posts (result, parameter);
-                          // a parameter of -1 stands for the scenario it plays
+    int32_t nStoryEnd[2]; // what the story stand-in posts (result, parameter); a parameter
+                          // of -1 stands for the scenario it plays
+    Road road = Road::Appreciation;  // extended edition
 };
 // An ending's replay code and story result by its number.
 constexpr DemoSequence Ending(const char* name, int32_t n) { return {name, 870 + 10 * (n - 1), {3, n}}; }
+// The extended edition's own: story ending e (replayed by its code), or the windowed
+// story's ending e.
+constexpr DemoSequence Own(const char* name, int32_t e, int32_t code) { return {name, code, {3, e}, Road::Story}; }
 constexpr DemoSequence kSequences[] = {
     {"opening", 1100, {1, -1}},
     Ending("yuz3", KREND_YUZ3), Ending("yuz4", KREND_YUZ4), Ending("mid2", KREND_MID2), Ending("mid4", KREND_MID4),
     Ending("suz1", KREND_SUZ1), Ending("hag1", KREND_HAG1), Ending("hag2", KREND_HAG2),
     Ending("yuz1", KREND_YUZ1), Ending("yuz2", KREND_YUZ2), Ending("mid1", KREND_MID1), Ending("mid3", KREND_MID3),
     Ending("fut1", KREND_FUT1),
+    Own("ft", 5, 1030), Own("szgood", 4, 1000), Own("sztrue", 3, 990),
+    {"nj", 0, {3, 17}, Road::WindowedStory},
 };
+bool IsOwn(const DemoSequence& s) { return s.road != Road::Appreciation; }
 std::vector<int> g_items;  // game flags the story stand-in sets before it ends
+bool g_bReplay = false;    // an own ending replayed from the appreciation stand-in
 
 const DemoSequence* g_lpTarget = nullptr;  // the road to take by itself, once
 
@@ -111,8 +128,12 @@ public:
             if (m_id == KRT_APPRE_STORY)  // the replayed scene ends with its scenario number
                 return Post(0, Scenario());
             if (!g_lpTarget) return;
-            if (m_id == KRT_TITLE) return Post(11, 0);
+            const Road road = g_bReplay ? Road::Appreciation : g_lpTarget->road;
+            if (m_id == KRT_TITLE)
+                return Post(road == Road::Story ? 16 : road == Road::WindowedStory ? 20 : 11, 0);
             if (m_id == KRT_APPRE) Post(Take()->nAppreCode, 0);
+            if (m_id == KRT_MINIGAME_MENU) Post(22, 0);
+            if (m_id == KRT_STORY || m_id == KRT_MINIGAME_STORY) EndStory(*Take());
             return;
         }
         if (!g_lpTarget) return;
@@ -140,8 +161,13 @@ private:
     }
     int32_t Scenario() const { return m_lpData ? m_lpData->m_Play.m_Scene.m_wScenarioNo : 0; }
     void EndStory(const DemoSequence& s) {
-        if (m_lpData)
+        if (m_lpData) {
             for (int n : g_items) m_lpData->GamSetGameFlag(n);
+            if (krs::IsExtendedEdition() && s.road == Road::Story) {
+                m_lpData->GamSetGameFlag(150 + s.nStoryEnd[1]);
+                m_lpData->GamSetEndingSeen(s.nStoryEnd[1]);
+            }
+        }
         Post(s.nStoryEnd[0], s.nStoryEnd[1] < 0 ? Scenario() : s.nStoryEnd[1]);
     }
     static const DemoSequence* Take() {
@@ -161,9 +187,9 @@ void RegisterStandIn(krs::Game game, int32_t id, uint32_t rgb, const char* text)
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: sequence_demo ext|main [SEQUENCE [items=N,N...]]\n  sequences:");
+    std::fprintf(stderr, "usage: sequence_demo ext|main [SEQUENCE [items=N,N...|replay]]\n  sequences:");
     for (const DemoSequence& s : kSequences) std::fprintf(stderr, " %s", s.name);
-    std::fprintf(stderr, "\n");
+    std::fprintf(stderr, "\n  (ft, szgood, sztrue: the story or replay; nj: the windowed story; ext only)\n");
     return 2;
 }
 
@@ -171,7 +197,9 @@ int Usage() {
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 4) return Usage();
-    if (argc == 4) {
+    if (argc == 4 && std::strcmp(argv[3], "replay") == 0) {
+        g_bReplay = true;
+    } else if (argc == 4) {
         if (std::strncmp(argv[3], "items=", 6) != 0) return Usage();
         for (const char* p = argv[3] + 6; *p;) {
             char* end = nullptr;
@@ -187,10 +215,14 @@ int main(int argc, char** argv) {
     for (const DemoSequence& s : kSequences)
         if (argc >= 3 && std::strcmp(argv[2], s.name) == 0) chosen = &s;
     if (!chosen) return Usage();
+    // The extended edition's own endings are not in the main game; nj is never replayed.
+    if (IsOwn(*chosen) && (!extended || (g_bReplay && chosen->road != Road::Story))) return Usage();
+    if (g_bReplay && !IsOwn(*chosen)) return Usage();
 
     COp::Register();
     CStaffRoll::Register();
     CPictureEnding::Register();
+    CExtEnding::Register();
     if (argc >= 3) g_lpTarget = chosen;
     if (extended) {
         const krs::Game g = krs::Game::Extended;
@@ -198,6 +230,9 @@ int main(int argc, char** argv) {
         RegisterStandIn(g, KRT_TITLE, 0x204080, "标题 Title (stand-in): A = appreciation");
         RegisterStandIn(g, KRT_APPRE, 0x603080, "鉴赏 Appreciation (stand-in): O = opening");
         RegisterStandIn(g, KRT_APPRE_STORY, 0x206030, "Replayed scene (stand-in)");
+        RegisterStandIn(g, KRT_STORY, 0x206030, "故事 Story (stand-in)");
+        RegisterStandIn(g, KRT_MINIGAME_MENU, 0x806020, "Mini-game menu (stand-in)");
+        RegisterStandIn(g, KRT_MINIGAME_STORY, 0x208060, "Windowed story (stand-in)");
     } else {
         const krs::Game g = krs::Game::Main;
         KRInstallMainFlow();

@@ -14,51 +14,10 @@ demo=$1 krsample=$2 krdata=$3 out=$4 selvanor=$5
 rm -rf "$out"
 mkdir -p "$out"
 source "$(dirname "${BASH_SOURCE[0]}")/../common/xvfb_lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/sequences_lib.sh"
 root=$(mktemp -d /tmp/krs-sequences-xvfb-XXXXXX)
 trap 'rm -rf "$root"' EXIT
 "$krsample" "$root" > /dev/null || { echo "FAIL: krsample"; exit 1; }
-
-shot() { import -window root "$out/$1.png" || fail "no screenshot $1"; }
-# wait_long PATTERN SECONDS: like wait_for, for cues further away.
-wait_long() {
-  for _ in $(seq 1 $(($2 * 20))); do
-    grep -q -- "$1" "$log" && return 0
-    kill -0 $pid 2>/dev/null || fail "demo ended while waiting for '$1'"
-    sleep 0.05
-  done
-  fail "no '$1' within $2 s"
-}
-# same_as SHOT PICTURE X Y: the client rectangle at (X, Y) of the screenshot, the
-# picture's size, equals the picture extracted from the game's archive (the sample
-# data mixes formats: CGF exactly, JPEG within its decoders' rounding).
-same_as() {
-  local name=${2%.cgf} fuzz=0
-  "$krdata" extract Graphic.arc "$2" "$out/$name.cgf" > /dev/null || fail "no $2 in the archive"
-  if ! "$krdata" cgf2png "$out/$name.cgf" "$out/$name.png" > /dev/null 2>&1; then
-    convert "$out/$name.cgf" "$out/$name.png" || fail "cannot read $2"
-    fuzz=4%
-  fi
-  local size
-  size=$(identify -format '%wx%h' "$out/$name.png")
-  convert "$out/$1.png" -crop "${size}+$((ox + $3))+$((oy + $4))" +repage "$out/$1_crop.png"
-  local diff
-  diff=$(compare -metric AE -fuzz $fuzz "$out/$1_crop.png" "$out/$name.png" null: 2>&1 | cut -d' ' -f1)
-  [[ "$diff" == 0 ]] || fail "$1 differs from $2 in $diff pixels"
-}
-# looks_like: the same test without failing.
-looks_like() { ( fail() { exit 1; }; same_as "$@" ) > /dev/null 2>&1; }
-origin() { read -r _ ox oy < <(grep '^ORIGIN\|^READY' "$log" | tail -1); }
-# to_window NAME: F4 until the game leaves full screen (the screen's corner shows
-# the root window's black, not the game).
-to_window() {
-  for _ in 1 2 3; do
-    xdotool key F4
-    sleep 0.8
-    shot "$1"
-    [[ $(convert "$out/$1.png" -format '%[hex:p{1010,120}]' info: | cut -c1-6) == 000000 ]] && return 0
-  done
-  fail "F4 did not leave full screen"
-}
 
 # check_song RAW SUMMARY fade|cut: the song played, then faded out over a few tenths
 # of a second (the extended flow fades it before the next screen) or was cut (the main
@@ -143,23 +102,6 @@ play_opening Selv_fun ext a 11 o 11 fade
 play_opening Selvanor main n 13 e 13 cut
 
 # ---- endings ---------------------------------------------------------------------------
-# shot_region_same SHOT PICTURE GEOMETRY: that part of the client area equals that part
-# of the picture from the archive (CGF pictures, exact).
-region_same() {
-  local name=${2%.cgf}
-  "$krdata" extract Graphic.arc "$2" "$out/$name.cgf" > /dev/null || fail "no $2 in the archive"
-  "$krdata" cgf2png "$out/$name.cgf" "$out/$name.png" > /dev/null 2>&1 || convert "$out/$name.cgf" "$out/$name.png"
-  local w=${3%%x*} rest=${3#*x}
-  local h=${rest%%+*} x=${rest#*+}
-  local y=${x#*+}
-  x=${x%%+*}
-  convert "$out/$1.png" -crop "${w}x${h}+$((ox + x))+$((oy + y))" +repage "$out/$1_part.png"
-  convert "$out/$name.png" -crop "${w}x${h}+${x}+${y}" +repage "$out/${name}_part.png"
-  local diff
-  diff=$(compare -metric AE -fuzz 4% "$out/$1_part.png" "$out/${name}_part.png" null: 2>&1 | cut -d' ' -f1)
-  [[ "$diff" == 0 ]] || fail "$1 differs from $2 in $3 by $diff pixels"
-}
-
 # A moon staff roll replayed in the extended edition: the background beside the
 # scrolling staff, the staff moving, a right click into part two (track 34) and its
 # first closing picture, a second click to the last picture, then white and back.
