@@ -4,10 +4,13 @@
 #include "minigame/MiniGame.h"
 #include "minigame/MiniGameMenu.h"
 #include "minigame/Ranking.h"
+#include "screens/Appre.h"
+#include "screens/Fashion.h"
 #include "screens/Gallery.h"
 #include "screens/GalleryViewer.h"
 #include "screens/Logo.h"
 #include "screens/MusicRoom.h"
+#include "screens/RecallScreen.h"
 #include "screens/Title.h"
 #include "sequences/ExtEndings.h"
 #include "sequences/Opening.h"
@@ -29,5 +32,9 @@ int main() {
     CCgChara::Register();
     CCgViewer::Register();
     CMusicRoom::Register();
+    CRecallScreen::Register();
+    CAppre::Register();
+    CFashionSelect::Register();
+    CFashion::Register();
     return KRWinMain(KRExtendedStartup(), nullptr, 0);
 }

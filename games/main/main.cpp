@@ -4,6 +4,7 @@
 #include "games/main/MainFlow.h"
 #include "games/main/MainGallery.h"
 #include "games/main/MainMusicRoom.h"
+#include "games/main/MainRecall.h"
 #include "games/main/MainTitle.h"
 #include "games/main/StartupSettings.h"
 #include "screens/GalleryViewer.h"
@@ -24,6 +25,7 @@ int main() {
     CMainCgCategory::Register();
     CMainCgPage::Register();
     CMainMusicRoom::Register();
+    KRRegisterMainRecall();
     CStaffRoll::Register();
     CPictureEnding::Register();
     return KRWinMain(KRMainStartup(), nullptr, 0);

@@ -46,6 +46,24 @@ changed() {
     shot "$1"
 }
 click() { xdotool mousemove "$1" "$2" click 1; }
+# back_to NAME REFERENCE GEOMETRY ACTION MESSAGE: does ACTION (a shell command) about
+# every second until the region of the screen equals that of REFERENCE again and holds
+# still; the screenshot is kept as NAME.
+back_to() {
+    local n=0
+    while :; do
+        sleep 0.6
+        shot "$1"
+        if [ "$(differ "$1" "$2" "$3")" -lt 50 ] 2>/dev/null; then
+            sleep 0.8
+            shot "$1"
+            [ "$(differ "$1" "$2" "$3")" -lt 50 ] 2>/dev/null && return 0
+        fi
+        [ -n "$4" ] && eval "$4"
+        n=$((n + 1))
+        [ $n -lt 60 ] || fail "$5"
+    done
+}
 # The largest sample value played after byte offset $1 (16-bit stereo).
 loudest() {
     od -An -t d2 -v -j "$1" "$audio" | awk '{for (i = 1; i <= NF; i++) { v = $i < 0 ? -$i : $i; if (v > m) m = v }} END { print m + 0 }'
