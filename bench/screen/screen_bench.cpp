@@ -1,6 +1,8 @@
 // One 640x480 transition step of each family against the floor of a plain 1.2 MB
-// copy of the frame, and the cross-fade also against pixman's masked OVER, which
-// computes the same blend from two pictures instead of three.
+// copy of the frame, the two timed in turn in every iteration and compared by their
+// medians (so that a busy machine weighs on both alike), and the cross-fade also
+// against pixman's masked OVER, which computes the same blend from two pictures
+// instead of three.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -9,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/common/in_turn.h"
 #include "engine/graphics/TransitionKernels.h"
 #include "tools/writers/wipemap_writer.h"
 
@@ -38,6 +41,13 @@ void Floor(benchmark::State& state) {
     }
 }
 
+// A step against the memcpy of a frame of its own, in turn.
+template <typename Step>
+void VersusFloor(benchmark::State& state, Step step) {
+    static std::vector<uint32_t> from(kPixels, 0x123456), to(kPixels);
+    InTurn(state, step, [] { std::memcpy(to.data(), from.data(), kPixels * 4); });
+}
+
 void CrossFadeOurs(benchmark::State& state) {
     Frames f;
     int w = 0;
@@ -45,6 +55,14 @@ void CrossFadeOurs(benchmark::State& state) {
         transition::CrossFade(f.front.data(), f.back.data(), f.snap.data(), kW, kScreen, 16 + (w++ & 127));
         benchmark::ClobberMemory();
     }
+}
+
+void CrossFadeVsFloor(benchmark::State& state) {
+    Frames f;
+    int w = 0;
+    VersusFloor(state, [&] {
+        transition::CrossFade(f.front.data(), f.back.data(), f.snap.data(), kW, kScreen, 16 + (w++ & 127));
+    });
 }
 
 void CrossFadePixman(benchmark::State& state) {
@@ -65,79 +83,72 @@ void CrossFadePixman(benchmark::State& state) {
 
 void FadeOurs(benchmark::State& state) {
     Frames f;
-    for (auto _ : state) {
+    VersusFloor(state, [&] {
         transition::FadeToward(f.front.data(), f.back.data(), kW, kScreen, 16);
-        benchmark::ClobberMemory();
         std::swap(f.front, f.back);  // keeps every channel moving
-    }
+    });
 }
 
 void QuakeOurs(benchmark::State& state) {
     Frames f;
     int k = 0;
-    for (auto _ : state) {
+    VersusFloor(state, [&] {
         ++k;
         transition::ShiftCopy(f.front.data(), f.back.data(), kW, kH, (k % 27) - 13, ((k * 7) % 27) - 13);
-        benchmark::ClobberMemory();
-    }
+    });
 }
 
 // The average step of a whole wipe with the fixed effects' values (threshold 10, fade
-// 16) over the sample data's centre-outwards map.
+// 16) over the sample data's centre-outwards map, with the row state the screen
+// manager keeps. A wipe that has ended starts again within the step's time (one
+// clearing of the progress every 42 steps or so).
 void WipeOurs(benchmark::State& state) {
     Frames f;
     const std::vector<uint8_t> map = krw::MakeWipeThresholds(kW, kH, 2);
     std::vector<uint16_t> progress(kPixels, 0);
+    transition::WipeRows rows;
     int64_t remaining = int64_t(kPixels);
     int32_t level = 0;
-    for (auto _ : state) {
+    VersusFloor(state, [&] {
         if (remaining <= 0) {
-            state.PauseTiming();
             std::fill(progress.begin(), progress.end(), 0);
+            rows = {};
             remaining = int64_t(kPixels);
             level = 0;
-            state.ResumeTiming();
         }
         level += 10;
         remaining -= transition::WipeStep(f.front.data(), f.back.data(), f.snap.data(), map.data(), progress.data(),
-                                          kW, kScreen, level, 16);
-        benchmark::ClobberMemory();
-    }
+                                          kW, kScreen, level, 16, &rows);
+    });
 }
 
 // Every pixel of the screen blending (fade step 1, everything started): the heaviest
-// step a wipe can have.
+// step a wipe can have. The progress is cleared every 200 steps, within the step.
 void WipeWorstOurs(benchmark::State& state) {
     Frames f;
     std::vector<uint8_t> map(kPixels);
     for (size_t i = 0; i < kPixels; ++i) map[i] = uint8_t(i % 251);
     std::vector<uint16_t> progress(kPixels, 0);
+    transition::WipeRows rows;
     int steps = 0;
-    for (auto _ : state) {
+    VersusFloor(state, [&] {
         if (++steps == 200) {
-            state.PauseTiming();
             std::fill(progress.begin(), progress.end(), 0);
+            rows = {};
             steps = 0;
-            state.ResumeTiming();
         }
         benchmark::DoNotOptimize(transition::WipeStep(f.front.data(), f.back.data(), f.snap.data(), map.data(),
-                                                      progress.data(), kW, kScreen, 256, 1));
-        benchmark::ClobberMemory();
-    }
+                                                      progress.data(), kW, kScreen, 256, 1, &rows));
+    });
 }
 
-BENCHMARK(CrossFadeOurs)->Name("crossfade/ours");
-BENCHMARK(Floor)->Name("crossfade/ref");
+BENCHMARK(CrossFadeVsFloor)->Name("crossfade")->UseManualTime();
 BENCHMARK(CrossFadeOurs)->Name("crossfade_vs_pixman/ours");
 BENCHMARK(CrossFadePixman)->Name("crossfade_vs_pixman/ref");
-BENCHMARK(FadeOurs)->Name("fade/ours");
-BENCHMARK(Floor)->Name("fade/ref");
-BENCHMARK(QuakeOurs)->Name("quake/ours");
-BENCHMARK(Floor)->Name("quake/ref");
-BENCHMARK(WipeOurs)->Name("wipe/ours");
-BENCHMARK(Floor)->Name("wipe/ref");
-BENCHMARK(WipeWorstOurs)->Name("wipe_worst/ours");
-BENCHMARK(Floor)->Name("wipe_worst/ref");
+BENCHMARK(FadeOurs)->Name("fade")->UseManualTime();
+BENCHMARK(QuakeOurs)->Name("quake")->UseManualTime();
+BENCHMARK(WipeOurs)->Name("wipe")->UseManualTime();
+BENCHMARK(WipeWorstOurs)->Name("wipe_worst")->UseManualTime();
 BENCHMARK(Floor)->Name("memcpy_floor");
 
 }  // namespace

@@ -457,6 +457,7 @@ void CGDIScreenManager::_FreeWipe() {
     delete[] m_lpWipeProgress;
     m_lpWipeMap = nullptr;
     m_lpWipeProgress = nullptr;
+    m_WipeRows = {};
 }
 
 void CGDIScreenManager::_FEReplaceMapRunningCustomize(const char* lpszMap, int32_t nThreshold, int32_t nFade,
@@ -490,7 +491,8 @@ void CGDIScreenManager::_FEReplaceMapRunningCustomize(const char* lpszMap, int32
     }
     m_nWipeLevel += nThreshold;
     m_nWipeRemaining -= transition::WipeStep(m_FrontCopy.m_lpBits, m_BackBuffer.m_lpBits, SnapshotBits(*this),
-                                             m_lpWipeMap, m_lpWipeProgress, m_nWidth, rc, m_nWipeLevel, nFade);
+                                             m_lpWipeMap, m_lpWipeProgress, m_nWidth, rc, m_nWipeLevel, nFade,
+                                             &m_WipeRows);
     Repaint();
     ++m_nEffectCount;
     if (m_nWipeRemaining < 1) _FEEnd();

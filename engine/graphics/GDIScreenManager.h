@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/graphics/GDIDdb.h"
 #include "engine/graphics/GDIGraphic.h"
+#include "engine/graphics/TransitionKernels.h"
 
 namespace platform::ui {
 class Menu;
@@ -135,6 +136,7 @@ private:
     int32_t m_nWipeRight = 0, m_nWipeBottom = 0;  // dirty width - 1, height - 1
     int32_t m_nWipeStride = 0, m_nWipePitch = 0;  // screen row in pixels and in bytes
     int64_t m_nWipeRemaining = 0;                 // pixels not yet finished
+    transition::WipeRows m_WipeRows;              // which rows a step can still change
 };
 
 CGDIScreenManager* GetScreenManager();

@@ -54,7 +54,29 @@ inline __m128i Mix16(__m128i a16, __m128i b16, __m128i wa, __m128i wb) {
 }
 #endif
 
+VectorLevel Detected() {
+#if KRS_TRANSITION_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")) return VectorLevel::Avx512;
+    if (__builtin_cpu_supports("avx2")) return VectorLevel::Avx2;
+#endif
+#if KRS_TRANSITION_SSE2
+    return VectorLevel::Sse2;
+#else
+    return VectorLevel::Plain;
+#endif
+}
+
+const VectorLevel kBest = Detected();
+VectorLevel g_level = kBest;
+
 }  // namespace
+
+VectorLevel SetVectorLevel(VectorLevel level) {
+    const VectorLevel before = g_level;
+    g_level = std::min(level, kBest);
+    return before;
+}
 
 #if KRS_TRANSITION_AVX2
 
@@ -123,9 +145,91 @@ __attribute__((target("avx2"))) int WipeRowAvx2(uint32_t* f, const uint32_t* b, 
     return x;
 }
 
-bool HasAvx2() {
-    static const bool s_avx2 = __builtin_cpu_supports("avx2");
-    return s_avx2;
+// The whole row 16 pixels at a time, the last few under a mask. Only what a step
+// changes is written: the running pixels' progress and colour.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void WipeRowAvx512(uint32_t* f, const uint32_t* b,
+                                                                       const uint32_t* s, const uint8_t* m,
+                                                                       uint16_t* p, int width, int32_t level,
+                                                                       int fade, int64_t* lpFinished) {
+    const __m256i vlevel = _mm256_set1_epi16(int16_t(std::clamp<int32_t>(level, 0, 256)));
+    const __m256i vfade = _mm256_set1_epi16(int16_t(fade));
+    const __m256i v255 = _mm256_set1_epi16(255);
+    const __m512i v256 = _mm512_set1_epi16(256);
+    const __m256i vdone = _mm256_set1_epi16(-1);
+    const __m512i byte3 = _mm512_set1_epi32(int32_t(kByte3));
+    const __m512i zero = _mm512_setzero_si512();
+    // 16-bit lane j of an unpacked half holds a channel of pixel 4 * (j / 8) + (j % 8) / 4
+    // (low unpack) or that + 2 (high unpack): the weight goes there.
+    alignas(64) static const int16_t kLo[32] = {0, 0, 0, 0, 1, 1, 1, 1, 4,  4,  4,  4,  5,  5,  5,  5,
+                                                8, 8, 8, 8, 9, 9, 9, 9, 12, 12, 12, 12, 13, 13, 13, 13};
+    alignas(64) static const int16_t kHi[32] = {2,  2,  2,  2,  3,  3,  3,  3,  6,  6,  6,  6,  7,  7,  7,  7,
+                                                10, 10, 10, 10, 11, 11, 11, 11, 14, 14, 14, 14, 15, 15, 15, 15};
+    const __m512i idxLo = _mm512_load_si512(kLo), idxHi = _mm512_load_si512(kHi);
+    int64_t finished = 0;
+    for (int x = 0; x < width; x += 16) {
+        const int n = std::min(16, width - x);
+        const __mmask16 k = n == 16 ? __mmask16(0xFFFF) : __mmask16((1u << n) - 1);
+        const __m256i vp = _mm256_maskz_loadu_epi16(k, p + x);
+        const __m256i vm = _mm256_cvtepu8_epi16(_mm_maskz_loadu_epi8(k, m + x));
+        const __mmask16 run = _mm256_mask_cmplt_epu16_mask(_mm256_mask_cmpneq_epu16_mask(k, vp, vdone), vm, vlevel);
+        if (!run) continue;
+        const __m256i np = _mm256_add_epi16(vp, vfade);
+        const __mmask16 done = _mm256_mask_cmpgt_epu16_mask(run, np, v255);
+        const __mmask16 blend = __mmask16(run & ~done);
+        _mm256_mask_storeu_epi16(p + x, run, _mm256_mask_mov_epi16(np, done, vdone));
+        finished += __builtin_popcount(unsigned(done));
+        const __m512i vb = _mm512_maskz_loadu_epi32(run, b + x);
+        __m512i out = vb;
+        if (blend) {
+            const __m512i vs = _mm512_maskz_loadu_epi32(blend, s + x);
+            const __m512i vf = _mm512_maskz_loadu_epi32(blend, f + x);
+            const __m512i w = _mm512_castsi256_si512(np);
+            const __m512i wlo = _mm512_permutexvar_epi16(idxLo, w), whi = _mm512_permutexvar_epi16(idxHi, w);
+            const __m512i lo = _mm512_srli_epi16(
+                _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpacklo_epi8(vb, zero), wlo),
+                                 _mm512_mullo_epi16(_mm512_unpacklo_epi8(vs, zero), _mm512_sub_epi16(v256, wlo))),
+                8);
+            const __m512i hi = _mm512_srli_epi16(
+                _mm512_add_epi16(_mm512_mullo_epi16(_mm512_unpackhi_epi8(vb, zero), whi),
+                                 _mm512_mullo_epi16(_mm512_unpackhi_epi8(vs, zero), _mm512_sub_epi16(v256, whi))),
+                8);
+            // Colour bytes from the mix, byte 3 from the front.
+            const __m512i mixed = _mm512_ternarylogic_epi32(byte3, vf, _mm512_packus_epi16(lo, hi), 0xCA);
+            out = _mm512_mask_mov_epi32(vb, blend, mixed);
+        }
+        _mm512_mask_storeu_epi32(f + x, run, out);
+    }
+    *lpFinished += finished;
+}
+
+// The fade's whole row 16 pixels at a time, the last few under a mask.
+__attribute__((target("avx512f,avx512bw,avx512vl"))) void FadeRowAvx512(uint32_t* f, const uint32_t* b, int width,
+                                                                       int d) {
+    // A step of 0 in byte 3 leaves it as the front has it (see FadeToward).
+    const __m512i vd = _mm512_set1_epi32(int32_t(uint32_t(d) * 0x010101u));
+    for (int x = 0; x < width; x += 16) {
+        const int n = std::min(16, width - x);
+        const __mmask16 k = n == 16 ? __mmask16(0xFFFF) : __mmask16((1u << n) - 1);
+        const __m512i vf = _mm512_maskz_loadu_epi32(k, f + x);
+        const __m512i vb = _mm512_maskz_loadu_epi32(k, b + x);
+        const __m512i down = _mm512_max_epu8(vb, _mm512_subs_epu8(vf, vd));
+        const __m512i up = _mm512_min_epu8(vb, _mm512_adds_epu8(vf, vd));
+        _mm512_mask_storeu_epi32(f + x, k, _mm512_adds_epu8(_mm512_subs_epu8(down, vb), up));
+    }
+}
+
+// The fade's row loop 8 pixels at a time; returns how far it got.
+__attribute__((target("avx2"))) int FadeRowAvx2(uint32_t* f, const uint32_t* b, int width, int d) {
+    const __m256i vd = _mm256_set1_epi32(int32_t(uint32_t(d) * 0x010101u));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i vf = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(f + x));
+        const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x));
+        const __m256i down = _mm256_max_epu8(vb, _mm256_subs_epu8(vf, vd));
+        const __m256i up = _mm256_min_epu8(vb, _mm256_adds_epu8(vf, vd));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(f + x), _mm256_adds_epu8(_mm256_subs_epu8(down, vb), up));
+    }
+    return x;
 }
 
 // The cross-fade's row loop 8 pixels at a time; returns how far it got.
@@ -180,14 +284,14 @@ void CrossFade(uint32_t* front, const uint32_t* back, const uint32_t* snap, int 
         const uint32_t* s = snap + row;
         int x = 0;
 #if KRS_TRANSITION_AVX2
-        if (HasAvx2()) x = CrossFadeRowAvx2(f, b, s, width, int(wb));
+        if (g_level >= VectorLevel::Avx2) x = CrossFadeRowAvx2(f, b, s, width, int(wb));
 #endif
 #if KRS_TRANSITION_SSE2
         const __m128i zero = _mm_setzero_si128();
         const __m128i vwb = _mm_set1_epi16(int16_t(wb));
         const __m128i vws = _mm_set1_epi16(int16_t(ws));
         const __m128i byte3 = _mm_set1_epi32(int32_t(kByte3));
-        for (; x + 4 <= width; x += 4) {
+        for (; g_level >= VectorLevel::Sse2 && x + 4 <= width; x += 4) {
             __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
             __m128i vs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
             __m128i vf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + x));
@@ -211,19 +315,25 @@ void FadeToward(uint32_t* front, const uint32_t* back, int stride, const PixelRe
         uint32_t* f = front + row;
         const uint32_t* b = back + row;
         int x = 0;
+#if KRS_TRANSITION_AVX2
+        if (g_level >= VectorLevel::Avx512) {
+            FadeRowAvx512(f, b, width, d);
+            continue;
+        }
+        if (g_level >= VectorLevel::Avx2) x = FadeRowAvx2(f, b, width, d);
+#endif
 #if KRS_TRANSITION_SSE2
-        const __m128i vd = _mm_set1_epi8(char(d));
-        const __m128i byte3 = _mm_set1_epi32(int32_t(kByte3));
-        for (; x + 4 <= width; x += 4) {
+        // A step of 0 in byte 3: there max and min pick the front and the back in
+        // some order, and the sum below gives the front back.
+        const __m128i vd = _mm_set1_epi32(int32_t(uint32_t(d) * 0x010101u));
+        for (; g_level >= VectorLevel::Sse2 && x + 4 <= width; x += 4) {
             __m128i vf = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + x));
             __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
             // Above b: max(b, f - d), which is b when f is below. Below b: min(b, f + d),
             // which is b when f is above. Exactly one of the two differs from b.
             __m128i down = _mm_max_epu8(vb, _mm_subs_epu8(vf, vd));
             __m128i up = _mm_min_epu8(vb, _mm_adds_epu8(vf, vd));
-            __m128i moved = _mm_adds_epu8(_mm_subs_epu8(down, vb), up);
-            moved = _mm_or_si128(_mm_andnot_si128(byte3, moved), _mm_and_si128(byte3, vf));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(f + x), moved);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(f + x), _mm_adds_epu8(_mm_subs_epu8(down, vb), up));
         }
 #endif
         for (; x < width; ++x) f[x] = FadePixel(f[x], b[x], d);
@@ -256,14 +366,40 @@ void ShiftCopy(uint32_t* dst, const uint32_t* src, int width, int height, int dx
 }
 
 
+namespace {
+
+bool SameRect(const PixelRect& a, const PixelRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+void BuildRows(WipeRows& rows, const uint8_t* map, const uint16_t* progress, int stride, const PixelRect& rc) {
+    const int width = rc.right - rc.left + 1, height = rc.bottom - rc.top + 1;
+    rows.rc = rc;
+    rows.lowest.assign(size_t(height), 255);
+    rows.left.assign(size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        const size_t row = size_t(rc.top + y) * size_t(stride) + size_t(rc.left);
+        rows.lowest[size_t(y)] = *std::min_element(map + row, map + row + width);
+        rows.left[size_t(y)] = int32_t(width - std::count(progress + row, progress + row + width, uint16_t(0xFFFF)));
+    }
+}
+
+}  // namespace
+
 int64_t WipeStep(uint32_t* front, const uint32_t* back, const uint32_t* snap,
                  const uint8_t* map, uint16_t* progress, int stride, const PixelRect& rc,
-                 int32_t level, int fade) {
+                 int32_t level, int fade, WipeRows* rows) {
     if (rc.Empty()) return 0;
     fade = std::clamp(fade, 1, 256);
+    if (rows && (!SameRect(rows->rc, rc) || rows->left.size() != size_t(rc.bottom - rc.top + 1)))
+        BuildRows(*rows, map, progress, stride, rc);
     int64_t finished = 0;
     const int width = rc.right - rc.left + 1;
     for (int y = rc.top; y <= rc.bottom; ++y) {
+        // A row whose pixels have all finished, or none of which has started, stays as it is.
+        if (rows && (rows->left[size_t(y - rc.top)] == 0 || int32_t(rows->lowest[size_t(y - rc.top)]) >= level))
+            continue;
+        const int64_t before = finished;
         const size_t row = size_t(y) * size_t(stride) + size_t(rc.left);
         uint32_t* f = front + row;
         const uint32_t* b = back + row;
@@ -272,7 +408,12 @@ int64_t WipeStep(uint32_t* front, const uint32_t* back, const uint32_t* snap,
         uint16_t* p = progress + row;
         int x = 0;
 #if KRS_TRANSITION_AVX2
-        if (HasAvx2()) x = WipeRowAvx2(f, b, s, m, p, width, level, fade, &finished);
+        if (g_level >= VectorLevel::Avx512) {
+            WipeRowAvx512(f, b, s, m, p, width, level, fade, &finished);
+            x = width;
+        } else if (g_level >= VectorLevel::Avx2) {
+            x = WipeRowAvx2(f, b, s, m, p, width, level, fade, &finished);
+        }
 #endif
 #if KRS_TRANSITION_SSE2
         // Levels above 256 start every pixel; the clamp keeps the compare in 16 bits.
@@ -282,7 +423,7 @@ int64_t WipeStep(uint32_t* front, const uint32_t* back, const uint32_t* snap,
         const __m128i vdone = _mm_set1_epi16(-1);
         const __m128i zero = _mm_setzero_si128();
         const __m128i byte3 = _mm_set1_epi32(int32_t(kByte3));
-        for (; x + 8 <= width; x += 8) {
+        for (; g_level >= VectorLevel::Sse2 && x + 8 <= width; x += 8) {
             __m128i vp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
             __m128i vm = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m + x)), zero);
             __m128i running = _mm_andnot_si128(_mm_cmpeq_epi16(vp, vdone), _mm_cmplt_epi16(vm, vlevel));
@@ -336,6 +477,7 @@ int64_t WipeStep(uint32_t* front, const uint32_t* back, const uint32_t* snap,
                 f[x] = MixPixel(b[x], s[x], np, 256 - np, f[x]);
             }
         }
+        if (rows) rows->left[size_t(y - rc.top)] -= int32_t(finished - before);
     }
     return finished;
 }

@@ -5,8 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace transition {
+
+// The widest vectors the kernels use: the best the processor has, unless lowered
+// (tests compare every width with the plain loop). Returns the level before.
+enum class VectorLevel { Plain, Sse2, Avx2, Avx512 };
+VectorLevel SetVectorLevel(VectorLevel level);
 
 // An inclusive rectangle inside a buffer of `stride` pixels a row. Callers pass a
 // rectangle that lies inside the buffers; an empty one (right < left or
@@ -33,14 +39,24 @@ void CopyRect(uint32_t* dst, const uint32_t* src, int stride, const PixelRect& r
 // point lies on the width x height screen; the rest of dst is left alone.
 void ShiftCopy(uint32_t* dst, const uint32_t* src, int width, int height, int dx, int dy);
 
+// What a wipe keeps per row so that a step passes over the rows it cannot change (all
+// finished, or none started yet). Built by the first step that gets it, and again
+// whenever the rectangle differs from the one it was built for.
+struct WipeRows {
+    PixelRect rc{0, 0, -1, -1};
+    std::vector<uint8_t> lowest;  // per row of rc: the lowest map value
+    std::vector<int32_t> left;    // per row of rc: pixels not finished
+};
+
 // One wipe step over the rectangle. A pixel whose progress is 0xFFFF is finished; one
 // whose map value is at or above `level` has not started. Every other pixel gets
 // progress += fade; at 256 or more it takes the back pixel and is finished, else its
 // colour is snap + (((back - snap) * progress) >> 8). fade must lie in 1..256.
-// Returns how many pixels finished in this step.
+// Returns how many pixels finished in this step. With `rows` the same work skips the
+// rows it leaves alone.
 int64_t WipeStep(uint32_t* front, const uint32_t* back, const uint32_t* snap,
                  const uint8_t* map, uint16_t* progress, int stride, const PixelRect& rc,
-                 int32_t level, int fade);
+                 int32_t level, int fade, WipeRows* rows = nullptr);
 
 // The cross-fade weights for 8, 16 and 32 steps (n - 1 entries each); nullptr for
 // any other count.
