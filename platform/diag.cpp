@@ -108,7 +108,12 @@ void StartupMark(const char* phase) {
     timespec ts;
     clock_gettime(CLOCK_BOOTTIME, &ts);
     const double now = double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-    std::fprintf(stderr, "startup %-12s %7.1f ms\n", phase, now - startMs);
+    // The monotonic clock too, so that a launcher that read it at the exec can time the
+    // phases from there (the process's start above has only the kernel's tick).
+    timespec mono;
+    clock_gettime(CLOCK_MONOTONIC, &mono);
+    std::fprintf(stderr, "startup %-12s %7.1f ms (monotonic %.3f)\n", phase, now - startMs,
+                 double(mono.tv_sec) * 1000.0 + double(mono.tv_nsec) / 1e6);
 }
 
 int FileExists(const char* path) { return path && fs::FileExists(path) ? 1 : 0; }

@@ -28,8 +28,9 @@ void SetWarningCaption(const std::string& caption);
 // is never invisible (no display, or a box that cannot be shown).
 void PrintWarningLine(const std::string& text, CodePage cp);
 
-// With KRS_STARTUP_TRACE set, one line on standard error: the phase and the
-// milliseconds since the process started (for finding what slows the start).
+// With KRS_STARTUP_TRACE set, one line on standard error: the phase, the milliseconds
+// since the process started and the monotonic clock in milliseconds (for finding what
+// slows the start).
 void StartupMark(const char* phase);
 
 // 1 when the engine path exists and is not a directory, else 0.

@@ -61,7 +61,12 @@ private:
 
 }  // namespace
 
+// A benchmark program that times fresh processes may be its own child: it defines this,
+// which ends the process when the arguments ask for a child and returns otherwise.
+void BenchChildMain(int argc, char** argv) __attribute__((weak));
+
 int main(int argc, char** argv) {
+    if (BenchChildMain) BenchChildMain(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     CompareReporter reporter;

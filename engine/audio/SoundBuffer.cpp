@@ -87,7 +87,14 @@ void CSoundBuffer::CloseDescription() {
 }
 
 void CSoundBuffer::Release() {
-    Stop();
+    // Without a buffer there is nothing for Stop's waits to settle: every load begins
+    // with a Release, and a fresh buffer would wait a millisecond for nothing.
+    bool held = false;
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        held = m_pBuffer != nullptr;
+    }
+    if (held) Stop();
     {
         // A stream that finished by itself leaves its thread to be joined here.
         std::unique_lock<std::mutex> lock(m_Lock);

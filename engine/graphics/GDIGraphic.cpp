@@ -99,8 +99,7 @@ int CGDIGraphic::Create(int32_t nWidth, int32_t nHeight) {
   m_nWidth = nWidth;
   m_nHeight = nHeight;
   m_rcSrc = {0, 0, nWidth - 1, nHeight - 1};
-  std::memset(m_lpBits, 0, size_t(nWidth) * size_t(nHeight) * 4);
-  return 1;
+  return 1;  // the section comes zeroed (black)
 }
 
 void CGDIGraphic::Release() {

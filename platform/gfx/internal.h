@@ -1,6 +1,8 @@
 // Object layouts shared by the drawing sources; not part of the interface.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,10 +10,16 @@
 
 namespace platform::gfx {
 
+struct FreeBytes {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+
 class Bitmap {
  public:
   int width = 0, height = 0, bits = 0, stride = 0;
-  std::vector<uint8_t> storage;     // empty when wrapping outside memory
+  // Zeroed by calloc: a large one arrives as fresh pages the kernel zeroes when they are
+  // first drawn on, with no pass over it here. Null when wrapping outside memory.
+  std::unique_ptr<uint8_t[], FreeBytes> storage;
   uint8_t* data = nullptr;
   std::vector<uint32_t> palette;    // 0x00RRGGBB
   DeviceContext* selected_in = nullptr;

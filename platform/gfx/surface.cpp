@@ -19,8 +19,8 @@ void InitStock(Bitmap& b) {
   b.width = b.height = 1;
   b.bits = 1;
   b.stride = 4;
-  b.storage.assign(4, 0);
-  b.data = b.storage.data();
+  b.storage.reset(static_cast<uint8_t*>(std::calloc(4, 1)));
+  b.data = b.storage.get();
   b.palette = {0x000000, 0xFFFFFF};
   b.stock = true;
 }
@@ -104,13 +104,15 @@ Bitmap* CreateDIBSection(int width, int height, int bits, const std::vector<uint
   if (!ValidDepth(bits) || width <= 0 || height <= 0) return nullptr;
   int64_t stride = ((int64_t(width) * bits + 31) / 32) * 4;
   if (stride * height > kMaxBytes) return nullptr;
+  std::unique_ptr<uint8_t[], FreeBytes> storage(static_cast<uint8_t*>(std::calloc(size_t(stride * height), 1)));
+  if (!storage) return nullptr;
   auto* b = new Bitmap;
   b->width = width;
   b->height = height;
   b->bits = bits;
   b->stride = int(stride);
-  b->storage.assign(size_t(stride * height), 0);
-  b->data = b->storage.data();
+  b->storage = std::move(storage);
+  b->data = b->storage.get();
   if (bits <= 8) {
     b->palette = palette;
     b->palette.resize(size_t(1) << bits, 0);
