@@ -1,16 +1,18 @@
 #!/bin/bash
 # Drives sequence_demo through the extended edition's own four endings on the X server
 # xvfb-run started, with real X input, on fresh sample data, and keeps screenshots.
-# Args: demo binary, krsample, krdata, output folder.
+# Args: demo binary, krsample, krdata, output folder, the extended edition's program.
 #
 # ft at the end of the stand-in story: the drifting pictures on white, a right click
 # into part two (white, then dark red, then the first poem), a second click ends it,
 # the system file is rewritten with the story's flag merged and the logo follows.
 # sz true the same way (dark blue), sz good replayed (dark brown, back to the
 # appreciation stand-in), nj after the windowed story (wallpaper 6 written first, the
-# windowed story 1042 after it).
+# windowed story 1042 after it). Then the program itself: the title's second start,
+# clicks through the story to its first ending caption, ft plays, and the title after
+# it shows the button that ending 5 unlocks.
 set -u
-demo=$1 krsample=$2 krdata=$3 out=$4
+demo=$1 krsample=$2 krdata=$3 out=$4 program=$5
 rm -rf "$out"
 mkdir -p "$out"
 source "$(dirname "${BASH_SOURCE[0]}")/../common/xvfb_lib.sh"
@@ -152,5 +154,68 @@ xdotool mousemove $((ox + 320)) $((oy + 240)) click 3
 wait_for '^END 21'
 wait_count '^TASK 22 0' 2
 grep -q '^STEP 7 ' "$log" && fail "nj went on after the click"
+finish
+
+# ---- ft in the program: the F route to its first caption ---------------------------------
+rm -rf Save2  # a first start: the demo runs above saw ending 5
+xvfb_start "$out/log_game.txt" "$out/stderr_game.txt" "$program"
+for _ in $(seq 1 50); do
+  sleep 0.2
+  xdotool search --name Selvanor > /dev/null 2>&1 && break
+done
+leave_full_screen game_window
+xdotool mousemove $((ox + 300)) $((oy + 200)) click 1  # the logo
+for _ in $(seq 1 30); do
+  sleep 0.3
+  shot game_title
+  [[ $(pixel game_title 5 5) != FFFFFF ]] && break
+done
+sleep 1.5  # the title's fade-in
+shot game_title
+xdotool mousemove $((ox + 90)) $((oy + 84)) click 1  # the second start: the F route
+sleep 1.5
+# Clicks go on through the messages; the route's last one is a choice whose first
+# caption (ending 5) stands at y = 80 to 119.
+found=0
+for n in $(seq 1 80); do
+  xdotool mousemove $((ox + 320)) $((oy + 100)) click 1
+  sleep 0.4
+  shot game_play
+  if [[ $(pixel game_play 5 5) == FFFFFF && $(pixel game_play 630 470) == FFFFFF ]]; then
+    sleep 2.5  # into the drift
+    shot game_ft_drift
+    not_white game_ft_drift
+    found=1
+    break
+  fi
+done
+(( found )) || fail "the story did not lead to ft"
+echo "ft after $n clicks in the story"
+xdotool click 3
+for _ in $(seq 1 40); do
+  sleep 0.3
+  shot game_ft_part_two
+  [[ $(pixel game_ft_part_two 5 5) == 8A233E ]] && break
+done
+colour_is game_ft_part_two 5 5 8A233E
+xdotool click 3
+# The logo (white), then the title again.
+for _ in $(seq 1 40); do
+  sleep 0.3
+  shot game_after
+  [[ $(pixel game_after 5 5) != FFFFFF && $(pixel game_after 5 5) != 8A233E ]] && break
+  xdotool mousemove $((ox + 300)) $((oy + 200)) click 1  # past the logo
+done
+sleep 1.5
+shot game_title2
+# title_region NAME X Y: a 126 x 36 button place of both title screenshots.
+title_region() {
+  convert "$out/game_title.png" -crop 126x36+$((ox + $2))+$((oy + $3)) +repage "$out/title_$1.png"
+  convert "$out/game_title2.png" -crop 126x36+$((ox + $2))+$((oy + $3)) +repage "$out/title2_$1.png"
+  compare -metric AE "$out/title_$1.png" "$out/title2_$1.png" null: 2>&1 | cut -d' ' -f1
+}
+[[ $(title_region f 27 66) == 0 ]] || fail "no title after ft"
+[[ $(title_region o 27 144) -gt 500 ]] || fail "the button that ending 5 unlocks is not on the title"
+sysinfo_has endings 5 || fail "ending 5 is not in the system file"
 finish
 echo "PASS"

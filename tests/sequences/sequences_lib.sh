@@ -45,9 +45,10 @@ window_origin() {
 # leave_full_screen NAME: F4 until the window is 640 wide (whatever the game shows),
 # then the client origin; the screenshot NAME shows the window.
 leave_full_screen() {
-  for _ in 1 2 3 4; do
+  for _ in 1 2 3; do
     xdotool key F4
-    for _ in $(seq 1 20); do
+    # Long enough for a slow switch: a second F4 after it would go back.
+    for _ in $(seq 1 40); do
       sleep 0.1
       window_origin
       [[ $width == 640 ]] && { sleep 0.3; shot "$1"; return 0; }
