@@ -255,9 +255,11 @@ void CAdv::_Run_KeyWait() {
     }
 }
 
-void CAdv::_ShowKeyWait() {
-    m_KeyWait.Create("adv_key_wait.cgf", kKeyWaitFrame, kKeyWaitFrame);
-    AddTask(&m_KeyWait, kKeyWaitIndex, m_nKeyWaitX, m_nKeyWaitY);
+void CAdv::_ShowKeyWait() { _StartKeyWait("adv_key_wait.cgf", m_nKeyWaitX, m_nKeyWaitY); }
+
+void CAdv::_StartKeyWait(const char* lpszName, int32_t x, int32_t y) {
+    m_KeyWait.Create(lpszName, kKeyWaitFrame, kKeyWaitFrame);
+    AddTask(&m_KeyWait, kKeyWaitIndex, x, y);
     m_KeyWait.SetInterval(kKeyWaitInterval);
     m_KeyWait.Start();
 }

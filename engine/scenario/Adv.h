@@ -185,6 +185,8 @@ protected:
     bool _TypeChar();
     void _FinishPage();
     void _PlayMessageVoice();
+    // The key-wait strip (24 x 24 frames, 150 ms) started at a place.
+    void _StartKeyWait(const char* lpszName, int32_t x, int32_t y);
     void _RemoveKeyWait();
     void _DrawScene();            // the scene picture into the back buffer
     void _DrawMessage();          // the message picture into the back buffer

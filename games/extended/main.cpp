@@ -1,4 +1,5 @@
 #include "engine/scenario/Adv.h"
+#include "engine/scenario/AdvWnd.h"
 #include "engine/scenario/Backlog.h"
 #include "games/extended/StartupSettings.h"
 #include "minigame/MiniGame.h"
@@ -11,6 +12,7 @@
 #include "screens/Logo.h"
 #include "screens/MusicRoom.h"
 #include "screens/RecallScreen.h"
+#include "screens/SaveLoad.h"
 #include "screens/Title.h"
 #include "sequences/ExtEndings.h"
 #include "sequences/Opening.h"
@@ -25,6 +27,7 @@ int main() {
     CExtEnding::Register();
     CTitle::Register();
     CAdv::Register();
+    CAdvWnd::Register();
     CBacklog::Register();
     CMiniGameMenu::Register();
     CMiniGame::Register();
@@ -36,5 +39,7 @@ int main() {
     CAppre::Register();
     CFashionSelect::Register();
     CFashion::Register();
+    CLoadScreen::Register();
+    CSaveScreen::Register();
     return KRWinMain(KRExtendedStartup(), nullptr, 0);
 }

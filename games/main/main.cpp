@@ -9,6 +9,7 @@
 #include "games/main/StartupSettings.h"
 #include "screens/GalleryViewer.h"
 #include "screens/Logo.h"
+#include "screens/SaveLoad.h"
 #include "sequences/Opening.h"
 #include "sequences/PictureEndings.h"
 #include "sequences/StaffRoll.h"
@@ -26,6 +27,8 @@ int main() {
     CMainCgPage::Register();
     CMainMusicRoom::Register();
     KRRegisterMainRecall();
+    CLoadScreen::Register();
+    CSaveScreen::Register();
     CStaffRoll::Register();
     CPictureEnding::Register();
     return KRWinMain(KRMainStartup(), nullptr, 0);

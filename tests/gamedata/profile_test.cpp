@@ -103,10 +103,19 @@ TEST_P(Profiles, SysinfoReadsASlotTheGameWrote) {
     m_data->GamSetVariable(150, -8);
     m_data->m_Play.m_Scene.m_wScenarioNo = 42;
     KRCopyField(m_data->m_Play.m_Scene.m_szTitle, platform::FromUtf8("第一章", platform::CodePage::CP936).c_str());
+    SCENEBLOCK& s = m_data->m_Play.m_Scene;
+    s.m_wBgId = 7000;
+    s.m_wCharaId[1] = 11;
+    s.m_byBgm = 3;
+    s.m_byPageLines = 2;
+    KRCopyField(s.m_PageLine[0].szName, platform::FromUtf8("见习", platform::CodePage::CP936).c_str());
+    KRCopyField(s.m_PageLine[0].szText, platform::FromUtf8("「早」", platform::CodePage::CP936).c_str());
+    KRCopyField(s.m_PageLine[1].szText, "on");
     ASSERT_EQ(m_data->SaveSaveSlot(3), 1);
     ASSERT_EQ(Krdata("sysinfo " + SlotPath(3)), 0) << m_err;
-    const std::vector<std::string> expected = {"kind=slot", "game=" + Game(), "scenario=42", "title=第一章",
-                                               "date=2003年07月04日 09:08", "flags=4,350", "var150=-8"};
+    const std::vector<std::string> expected = {
+        "kind=slot", "game=" + Game(), "scenario=42", "title=第一章", "date=2003年07月04日 09:08", "flags=4,350",
+        "var150=-8", "bg=7000",      "chara=0,11,0", "bgm=3",      "lines=2",  "name1=见习", "line1=「早」", "line2=on"};
     for (const std::string& line : expected)
         EXPECT_TRUE(Has(line)) << line << "\n" << m_out;
 }

@@ -163,6 +163,10 @@ krw::Picture DrawLabelled(int width, int height, const PictureLook& look) {
             DrawText(pic, x, fig.y + 6, mark, 2, 0xFFFF80);
         }
     }
+    if (look.plate.w > 0 && look.plate.h > 0) {
+        Fill(pic, look.plate, Mix(base, 0x000000, 150));
+        Frame(pic, look.plate, 2, frame);
+    }
     Box labelBox = {fig.x + thick, fig.y + thick, fig.w - 2 * thick, fig.h - 2 * thick};
     if (labelBox.h > 480) labelBox.h = 480;  // tall pictures: the name near the top
     if (look.labelBox.w > 0 && look.labelBox.h > 0) labelBox = look.labelBox;

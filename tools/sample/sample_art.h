@@ -23,6 +23,7 @@ struct PictureLook {
     bool alpha = false;     // an alpha plane: opaque inside the figure box, clear outside
     Box figure;             // w == 0: the whole picture, a few pixels in
     Box labelBox;           // where the large label goes; w == 0: centred in the figure
+    Box plate;              // w > 0: a darker framed box there (a name plate)
 };
 
 // A picture of the given size with its label; pictures taller or wider than the screen

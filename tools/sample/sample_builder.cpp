@@ -112,6 +112,7 @@ std::vector<Drawn> DrawAsset(const Asset& a) {
             const std::string name = (a.kind == Kind::Picture) ? a.name : CgFileName(a);
             PictureLook look{text.empty() ? name : text, name, 0, alpha, figure, {}};
             ParseBox(a.Option("labelbox"), &look.labelBox);
+            ParseBox(a.Option("plate"), &look.plate);
             out.push_back({name, DrawLabelled(a.width, a.height, look), false});
             break;
         }

@@ -1,5 +1,6 @@
 #include "tools/writers/system_profile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -372,8 +373,21 @@ std::vector<std::string> DescribePlay(bool extended, const PLAYDATA& p) {
     auto text = [](const char* field, size_t size) {
         return platform::ToUtf8(std::string(field, strnlen(field, size)), platform::CodePage::CP936);
     };
+    out.push_back("bgm=" + std::to_string(s.m_byBgm));
+    out.push_back("bg=" + std::to_string(s.m_wBgId));
+    out.push_back("chara=" + std::to_string(s.m_wCharaId[0]) + "," + std::to_string(s.m_wCharaId[1]) + "," +
+                  std::to_string(s.m_wCharaId[2]));
     out.push_back("title=" + text(s.m_szTitle, sizeof s.m_szTitle));
     out.push_back("date=" + text(s.m_szDate, sizeof s.m_szDate));
+    // The page on show: its lines, each with the speaker when there is one.
+    const int lines = std::min<int>(s.m_byPageLines, KR_PAGE_LINES);
+    out.push_back("lines=" + std::to_string(lines));
+    for (int i = 0; i < lines; ++i) {
+        const PAGELINE& line = s.m_PageLine[i];
+        const std::string n = std::to_string(i + 1);
+        if (line.szName[0]) out.push_back("name" + n + "=" + text(line.szName, sizeof line.szName));
+        out.push_back("line" + n + "=" + text(line.szText, sizeof line.szText));
+    }
     std::vector<int> flags;
     for (int n = 0; n < 200; ++n)
         if (p.m_byFlag[n]) flags.push_back(n);
