@@ -97,6 +97,9 @@ protected:
     }
     void ClickSlot(int n) { ClickAt(CSlotScreen::SlotX(n) + 140, CSlotScreen::SlotY(n) + 19); }
     void ClickReturn() { ClickAt(320, 462); }  // inside the return button of either game
+    // Copies of packed fields (a reference to one may be misaligned).
+    int Scenario() const { return m_data->m_Play.m_Scene.m_wScenarioNo; }
+    uint32_t Command() const { return m_data->m_Play.m_Scene.m_dwCommandIndex; }
     int Playing() const {
         const AUDIOCHANNEL& bgm = m_audio->GetChannel(CAudioManager::CH_BGM);
         return bgm.buffer ? bgm.track : 0;
@@ -184,8 +187,8 @@ TEST_P(SlotScreens, LoadingASlotReplacesThePlayStateFadesTheMusicAndResumesTheSt
     EXPECT_EQ(events[0].nCode, KRE_RESULT);
     EXPECT_EQ(events[0].nParam1, StoryId());
     EXPECT_EQ(events[0].nParam2, 1);
-    EXPECT_EQ(m_data->m_Play.m_Scene.m_wScenarioNo, 42);
-    EXPECT_EQ(m_data->m_Play.m_Scene.m_dwCommandIndex, 7u);
+    EXPECT_EQ(Scenario(), 42);
+    EXPECT_EQ(Command(), 7u);
     EXPECT_EQ(Playing(), 0) << "the music faded out";
 }
 
@@ -205,7 +208,7 @@ TEST_P(SlotScreens, ASlotDamagedAfterTheListIsNoLoadAndIsShut) {
     TakeEvents();
     ClickSlot(5);
     EXPECT_TRUE(TakeEvents().empty());
-    EXPECT_EQ(m_data->m_Play.m_Scene.m_wScenarioNo, 9);
+    EXPECT_EQ(Scenario(), 9);
     EXPECT_EQ(Playing(), track);
     EXPECT_EQ(m_screen->IsEffectRunning(), false);
     EXPECT_EQ(screen->m_Slot[4].m_bEnable, 0);
@@ -217,7 +220,7 @@ TEST_P(SlotScreens, ASlotDamagedAfterTheListIsNoLoadAndIsShut) {
     const std::vector<KREVENT> events = TakeEvents();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].nParam1, StoryId());
-    EXPECT_EQ(m_data->m_Play.m_Scene.m_wScenarioNo, 41);
+    EXPECT_EQ(Scenario(), 41);
 }
 
 // Back goes to the screen that opened this one: the title, or the story resumed.
@@ -273,8 +276,8 @@ TEST_P(SlotScreens, SavingWritesTheSlotAndShowsItWithTheCrossFade) {
     ASSERT_TRUE(std::filesystem::exists(SlotFile(20)));
     m_data->m_Play.m_Scene.m_wScenarioNo = 1;
     ASSERT_EQ(m_data->LoadSaveSlot(20), 1);
-    EXPECT_EQ(m_data->m_Play.m_Scene.m_wScenarioNo, 77);
-    EXPECT_EQ(m_data->m_Play.m_Scene.m_dwCommandIndex, 12u);
+    EXPECT_EQ(Scenario(), 77);
+    EXPECT_EQ(Command(), 12u);
     EXPECT_EQ(std::string(m_data->m_Play.m_Scene.m_szTitle), Cp("第二章"));
 }
 
