@@ -434,6 +434,27 @@ TEST_P(ExtEndingTest, SzWhiteWipeRightOf140) {
     Restart();
 }
 
+// A picture that does not load leaves its slot empty (not the picture it held), and
+// the empty slot draws nothing: sz's a1 missing, the screen stays black where it
+// would show.
+TEST_P(ExtEndingTest, MissingPictureLeavesItsSlotEmpty) {
+    CExtEnding* ending = StartEnding(Case("szgood"));
+    ASSERT_NE(ending, nullptr);
+    ASSERT_TRUE(RunTo(7));
+    ASSERT_NE(ending->m_S[1].m_lpBits, nullptr) << "i1";
+    GetGraphicLoader().Archive(1).SetArchive("__none__");
+    Frame();
+    ASSERT_EQ(GetGraphicLoader().Archive(1).SetArchive("Graphic2"), 1);
+    EXPECT_EQ(ending->m_nStep, 8);
+    EXPECT_EQ(ending->m_S[1].m_lpBits, nullptr);
+    EXPECT_EQ(ending->m_S[3].m_lpBits, nullptr);
+    ASSERT_TRUE(RunTo(10));
+    EXPECT_EQ(FrontPixel(320, 240), 0u) << "a1 is not there, and i1 is not shown instead";
+    ASSERT_TRUE(RunTo(14));
+    EXPECT_EQ(FrontPixel(320, 240), 0u);
+    Restart();
+}
+
 // ---- the flow around them ----------------------------------------------------------
 
 // ft from the story: its flags merged and the system file written after it, then
