@@ -3,12 +3,13 @@
 // executable started as a child of its own, so both load the same libraries and what
 // differs is the work each start does. The game's child runs the extended edition's
 // start-up in a sample game folder on SDL's dummy drivers and is timed until its
-// start-up trace reports the window shown, which is after the first present; the bare
-// child prints the same line after its present. The two are started in turn and
+// start-up trace reports the first present; the bare child prints the same line after
+// its present. The two are started in turn and
 // compared by their medians.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/window.h"
+
 extern char** environ;
 
 // The extended edition's main(), built into this program under this name.
@@ -31,7 +34,7 @@ int KRExtendedMain();
 namespace {
 
 constexpr char kChildFlag[] = "--startup-child";
-constexpr char kShown[] = "startup shown";
+constexpr char kShown[] = "startup presented";
 
 [[noreturn]] void BareSdl() {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -103,7 +106,9 @@ double TimeChild(const char* role, const std::string& cwd) {
     if (err == 0) {
         std::string got;
         char buf[512];
-        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) {
+        pollfd pfd{fds[0], POLLIN, 0};
+        // A child that never shows its window is given up after ten seconds.
+        for (ssize_t n; poll(&pfd, 1, 10000) > 0 && (n = read(fds[0], buf, sizeof buf)) > 0;) {
             got.append(buf, size_t(n));
             if (got.find(kShown) != std::string::npos) {
                 ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -149,5 +154,8 @@ BENCHMARK(StartupWindow)->Name("startup_window")->UseManualTime()->MinTime(1.0);
 void BenchChildMain(int argc, char** argv) {
     if (argc < 3 || std::strcmp(argv[1], kChildFlag) != 0) return;
     if (std::strcmp(argv[2], "bare") == 0) BareSdl();
+    // On the dummy driver the program would choose the headless window layer; the SDL
+    // one is chosen here first, as the program's own start would with a display.
+    if (!platform::ui::InitUi(platform::ui::Backend::Sdl)) std::_Exit(1);
     std::exit(KRExtendedMain());
 }

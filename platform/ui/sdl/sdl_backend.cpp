@@ -3,9 +3,14 @@
 // dialogs and the message boxes. Everything is composed on a 640 x (480 + strip)
 // canvas which is copied 1:1 in a window and scaled with letterboxing in full screen.
 #include <SDL2/SDL.h>
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -17,6 +22,7 @@
 #include "imgui_stdlib.h"
 #include "backends/imgui_impl_sdl.h"
 #include "backends/imgui_impl_sdlrenderer.h"
+#include "platform/diag.h"
 #include "platform/ui/backend.h"
 #include "platform/ui/dialog_impl.h"
 #include "platform/ui/menu.h"
@@ -120,6 +126,7 @@ class SdlBackend : public BackendImpl {
 public:
     ~SdlBackend() override {
         DestroyWindow();
+        if (m_fontData) munmap(m_fontData, m_fontBytes);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
@@ -326,7 +333,7 @@ public:
             // misses it, so a present through the canvas composes it whole first.
             SDL_SetRenderTarget(m_ren, nullptr);
             SDL_RenderCopy(m_ren, m_game, &r, &dst);
-            SDL_RenderPresent(m_ren);
+            PresentRenderer();
             m_canvasStale = true;
             return;
         }
@@ -436,7 +443,9 @@ private:
     }
     void Render();
     void ShowCanvas();
+    void PresentRenderer();  // marks the first present in the start-up trace
     void EnsureFont();
+    bool MapFontFile();  // the CJK face's file mapped into m_fontData
     void DrawMenu(Menu& menu, DialogHandle owner, bool bar, bool frozen = false);
     void DrawDialog(DialogHandle dlg, bool top);
     void DrawControl(DialogHandle dlg, Control& c, ImVec2 origin);
@@ -470,6 +479,9 @@ private:
     bool m_haveFont = false;
     bool m_fontDirty = true;
     bool m_fontLooked = false;  // FindCjkFont has run
+    void* m_fontData = nullptr;  // the face's file, mapped for as long as the backend lives
+    size_t m_fontBytes = 0;
+    bool m_presented = false;   // a frame has been presented
     bool m_closeMenus = false;  // Escape: the open pop-ups close in the next frame
     std::set<SDL_Keycode> m_menuKeys;  // pressed while a menu was open; their releases are the menu's
     bool m_fontBuilt = false;   // the atlas holds the UI's characters
@@ -638,11 +650,30 @@ void SdlBackend::EnsureFont() {
     cfg.FontNo = m_fontIndex;
     cfg.OversampleH = 1;
     cfg.PixelSnapH = true;
-    if (!m_haveFont || !io.Fonts->AddFontFromFileTTF(m_fontPath.c_str(), float(kUiFontPixels), &cfg, m_ranges.Data))
+    // The face is read through a mapping: the atlas takes a few glyphs of a file that
+    // may be many megabytes, and reading it whole would cost more than the rest.
+    cfg.FontDataOwnedByAtlas = false;
+    if (!m_haveFont || !MapFontFile() ||
+        !io.Fonts->AddFontFromMemoryTTF(m_fontData, int(m_fontBytes), float(kUiFontPixels), &cfg, m_ranges.Data))
         io.Fonts->AddFontDefault();
     io.Fonts->Build();
     ImGui_ImplSDLRenderer_DestroyFontsTexture();
     ImGui_ImplSDLRenderer_CreateFontsTexture();
+}
+
+bool SdlBackend::MapFontFile() {
+    if (m_fontData) return true;
+    const int fd = open(m_fontPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    void* p = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < INT32_MAX)
+        p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);
+    if (p == MAP_FAILED) return false;
+    m_fontData = p;
+    m_fontBytes = size_t(st.st_size);
+    return true;
 }
 
 SDL_Texture* SdlBackend::TextureOf(const std::shared_ptr<const Image>& img) {
@@ -918,18 +949,30 @@ void SdlBackend::Render() {
 
 void SdlBackend::ShowCanvas() {
     SDL_SetRenderTarget(m_ren, nullptr);
-    SDL_SetRenderDrawColor(m_ren, 0, 0, 0, 255);
-    SDL_RenderClear(m_ren);
-    SDL_Rect src{0, 0, m_clientW, m_clientH + StripHeight()};
+    const SDL_Rect src{0, 0, m_clientW, m_clientH + StripHeight()};
+    SDL_Rect dst = src;
     if (S().displayChanged) {
         Point a = ClientToWindow({0, 0});
         Point b = ClientToWindow({m_clientW, m_clientH});
-        SDL_Rect dst{a.x, a.y, b.x - a.x, b.y - a.y};
-        SDL_RenderCopy(m_ren, m_canvas, &src, &dst);
-    } else {
-        SDL_RenderCopy(m_ren, m_canvas, &src, &src);
+        dst = {a.x, a.y, b.x - a.x, b.y - a.y};
     }
+    // Black bars only where the canvas leaves some (a 640 x 480 picture on a 4:3
+    // display covers it all).
+    const Size out = WindowPixels();
+    if (dst.x > 0 || dst.y > 0 || dst.x + dst.w < out.width || dst.y + dst.h < out.height) {
+        SDL_SetRenderDrawColor(m_ren, 0, 0, 0, 255);
+        SDL_RenderClear(m_ren);
+    }
+    SDL_RenderCopy(m_ren, m_canvas, &src, &dst);
+    PresentRenderer();
+}
+
+void SdlBackend::PresentRenderer() {
     SDL_RenderPresent(m_ren);
+    if (!m_presented) {
+        m_presented = true;
+        platform::StartupMark("presented");
+    }
 }
 
 int SdlBackend::ShowMessageBox(const MsgBoxDesc& d) {
