@@ -4,7 +4,8 @@
 # title -> recall (every scene open) -> the pointer over scene 1 shows its preview at
 # once, off it the background is back -> scene 1 replayed in the story player, clicked
 # through, back on the recall screen -> title -> appreciation (five heroine buttons)
-# -> mid4's scene replayed, then its ending, back on the appreciation screen -> title
+# -> mid4's scene replayed, then its ending, back on the appreciation screen -> the
+# opening, skipped, back again -> title
 # -> costume selection -> yuz -> right, up, left cycle the figure -> back to the
 # selection -> title -> end. Then once more from a profile with the endings only: the
 # figures shown are marked seen in the system file the program writes at exit.
@@ -112,8 +113,30 @@ for _ in 1 2; do
 done
 back_to appre-again appre 640x480+0+0 "" "the ending did not come back to the appreciation screen"
 
+# Button 11 (72, 372) plays the opening; a right click ends it, back on the appreciation screen.
+click 190 382
+# The screen goes black, then the first credit comes in over its middle.
+n=0
+while :; do
+    sleep 0.3
+    shot opening-black
+    [ "$(pixel opening-black 5 5)" = "000000" ] && [ "$(pixel opening-black 320 240)" = "000000" ] && break
+    n=$((n + 1))
+    [ $n -lt 40 ] || fail "the opening did not start"
+done
+n=0
+while :; do
+    sleep 0.3
+    shot opening
+    [ "$(pixel opening 320 240)" != "000000" ] && break
+    n=$((n + 1))
+    [ $n -lt 60 ] || fail "the opening shows no credit"
+done
+xdotool mousemove 320 240 click 3
+back_to appre-after-opening appre 640x480+0+0 "" "the opening did not come back to the appreciation screen"
+
 xdotool mousemove 600 200 click 3
-settle title3 appre-again "a right click did not leave the appreciation screen"
+settle title3 appre-after-opening "a right click did not leave the appreciation screen"
 
 # ---- costumes ----
 costumes() {
