@@ -956,13 +956,8 @@ void SdlBackend::ShowCanvas() {
         Point b = ClientToWindow({m_clientW, m_clientH});
         dst = {a.x, a.y, b.x - a.x, b.y - a.y};
     }
-    // Black bars only where the canvas leaves some (a 640 x 480 picture on a 4:3
-    // display covers it all).
-    const Size out = WindowPixels();
-    if (dst.x > 0 || dst.y > 0 || dst.x + dst.w < out.width || dst.y + dst.h < out.height) {
-        SDL_SetRenderDrawColor(m_ren, 0, 0, 0, 255);
-        SDL_RenderClear(m_ren);
-    }
+    SDL_SetRenderDrawColor(m_ren, 0, 0, 0, 255);
+    SDL_RenderClear(m_ren);
     SDL_RenderCopy(m_ren, m_canvas, &src, &dst);
     PresentRenderer();
 }
