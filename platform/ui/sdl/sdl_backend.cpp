@@ -617,7 +617,18 @@ void SdlBackend::EnsureFont() {
     std::string text;
     const bool strip = StripHeight() > 0;
     const auto dialogs = VisibleDialogs();
-    if (!strip && dialogs.empty() && !m_fontBuilt) return;
+    if (!strip && dialogs.empty() && !m_fontBuilt) {
+        // The frame still wants an atlas: one glyph of the built-in face, not the
+        // Latin-1 set it would build by itself.
+        ImGuiIO& io = ImGui::GetIO();
+        if (io.Fonts->Fonts.empty()) {
+            static const ImWchar kSpace[] = {0x20, 0x20, 0};
+            ImFontConfig cfg;
+            cfg.GlyphRanges = kSpace;
+            io.Fonts->AddFontDefault(&cfg);
+        }
+        return;
+    }
     if (State& s = S(); s.menu) s.menu->CollectTextUtf8(text);
     for (DialogHandle d : dialogs) {
         text += Utf8Of(d, d->caption);
