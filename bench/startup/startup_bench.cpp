@@ -4,8 +4,9 @@
 // differs is the work each start does. The game's child runs the extended edition's
 // start-up in a sample game folder on SDL's dummy drivers and is timed until its
 // start-up trace reports the first present; the bare child prints the same line after
-// its present. The two are started in turn and
-// compared by their medians.
+// its present. The two are started in turn and compared by their medians.
+// Two kinds: a windowed start (the settings say so) against a bare 640x480 window, and
+// a first start, which goes to full screen, against a bare window covering the display.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -36,14 +37,18 @@ namespace {
 constexpr char kChildFlag[] = "--startup-child";
 constexpr char kShown[] = "startup presented";
 
-[[noreturn]] void BareSdl() {
+[[noreturn]] void BareSdl(bool fullScreen) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) std::_Exit(1);
-    SDL_Window* win = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                                       SDL_WINDOW_SHOWN);
+    SDL_Rect d{0, 0, 640, 480};
+    if (fullScreen && SDL_GetDisplayBounds(0, &d) != 0) std::_Exit(1);
+    SDL_Window* win = fullScreen ? SDL_CreateWindow("bare", d.x, d.y, d.w, d.h, SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS)
+                                 : SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+                                                    SDL_WINDOW_SHOWN);
     SDL_Renderer* ren = win ? SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE) : nullptr;
     if (!ren) std::_Exit(1);
+    if (fullScreen) SDL_RenderSetLogicalSize(ren, 640, 480);
     SDL_SetRenderDrawColor(ren, 255, 255, 255, 255);
     SDL_RenderClear(ren);
     SDL_RenderPresent(ren);
@@ -56,22 +61,31 @@ std::string SelfPath() {
     return std::filesystem::read_symlink("/proc/self/exe", ec).string();
 }
 
-// The sample game folder, written once per run of the program and removed at its end.
-const std::string& GameFolder() {
+// The sample game folders, written once per run of the program and removed at its end:
+// one as a first start finds it, one whose system file says windowed.
+struct Folders {
+    std::string firstStart, windowed;
+};
+const Folders& GameFolders() {
     static std::string root;
-    static const std::string folder = [] {
+    static const Folders folders = []() -> Folders {
         char tmpl[] = "/tmp/krs-startup-XXXXXX";
-        if (!mkdtemp(tmpl)) return std::string();
+        if (!mkdtemp(tmpl)) return {};
         root = tmpl;
         std::atexit([] {
             std::error_code ec;
             std::filesystem::remove_all(root, ec);
         });
-        const std::string cmd = std::string(KRS_SAMPLE_BUILDER) + " " + root + " > /dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0) return std::string();
-        return root + "/Selv_fun";
+        const std::string cmd = std::string(KRS_SAMPLE_BUILDER) + " " + root + "/first > /dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0) return {};
+        const std::string windowed = root + "/windowed";
+        const std::string copy = "cp -r " + root + "/first " + windowed + " && mkdir -p " + windowed +
+                                 "/Selv_fun/Save2 && " + KRS_KRDATA + " sysfile ext " + windowed +
+                                 "/Selv_fun/Save2/Selv_fun.sav fullscreen=0 > /dev/null 2>&1";
+        if (std::system(copy.c_str()) != 0) return {};
+        return {root + "/first/Selv_fun", windowed + "/Selv_fun"};
     }();
-    return folder;
+    return folders;
 }
 
 // Starts this program as the child `role` in `cwd` and returns the milliseconds until it
@@ -122,8 +136,9 @@ double TimeChild(const char* role, const std::string& cwd) {
     return ms;
 }
 
-void StartupWindow(benchmark::State& state) {
-    const std::string& folder = GameFolder();
+void StartupWindow(benchmark::State& state, bool fullScreen) {
+    const Folders& folders = GameFolders();
+    const std::string& folder = fullScreen ? folders.firstStart : folders.windowed;
     if (folder.empty()) {
         state.SkipWithError("no sample game folder");
         return;
@@ -131,7 +146,7 @@ void StartupWindow(benchmark::State& state) {
     std::vector<double> ours, ref;
     for (auto _ : state) {
         const double game = TimeChild("game", folder);
-        const double bare = TimeChild("bare", folder);
+        const double bare = TimeChild(fullScreen ? "bare-full" : "bare", folder);
         if (game < 0 || bare < 0) {
             state.SkipWithError(game < 0 ? "the game's start-up did not show its window" : "the bare SDL start failed");
             return;
@@ -147,13 +162,15 @@ void StartupWindow(benchmark::State& state) {
     state.counters["ours_median_ns"] = median(ours);
     state.counters["ref_median_ns"] = median(ref);
 }
-BENCHMARK(StartupWindow)->Name("startup_window")->UseManualTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(StartupWindow, windowed, false)->Name("startup_window")->UseManualTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(StartupWindow, full, true)->Name("startup_window_full_screen")->UseManualTime()->MinTime(1.0);
 
 }  // namespace
 
 void BenchChildMain(int argc, char** argv) {
     if (argc < 3 || std::strcmp(argv[1], kChildFlag) != 0) return;
-    if (std::strcmp(argv[2], "bare") == 0) BareSdl();
+    if (std::strcmp(argv[2], "bare") == 0) BareSdl(false);
+    if (std::strcmp(argv[2], "bare-full") == 0) BareSdl(true);
     // On the dummy driver the program would choose the headless window layer; the SDL
     // one is chosen here first, as the program's own start would with a display.
     if (!platform::ui::InitUi(platform::ui::Backend::Sdl)) std::_Exit(1);
