@@ -10,7 +10,9 @@
 # appreciation stand-in), nj after the windowed story (wallpaper 6 written first, the
 # windowed story 1042 after it). Then the program itself: the title's second start,
 # clicks through the story to its first ending caption, ft plays, and the title after
-# it shows the button that ending 5 unlocks.
+# it shows the button that ending 5 unlocks; with the complete profile, the
+# appreciation screen's sz true replays its scene, sz true follows, and two clicks
+# bring the appreciation screen back.
 set -u
 demo=$1 krsample=$2 krdata=$3 out=$4 program=$5
 rm -rf "$out"
@@ -18,7 +20,8 @@ mkdir -p "$out"
 source "$(dirname "${BASH_SOURCE[0]}")/../common/xvfb_lib.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/sequences_lib.sh"
 root=$(mktemp -d /tmp/krs-ext-endings-xvfb-XXXXXX)
-trap 'rm -rf "$root"' EXIT
+# A program left by a failed step is ended with the script.
+trap '[[ -n ${pid:-} ]] && kill $pid 2>/dev/null; rm -rf "$root"' EXIT
 "$krsample" "$root" > /dev/null || { echo "FAIL: krsample"; exit 1; }
 cd "$root/Selv_fun" || exit 1
 arc=Graphic2.arc
@@ -156,22 +159,38 @@ wait_count '^TASK 22 0' 2
 grep -q '^STEP 7 ' "$log" && fail "nj went on after the click"
 finish
 
+# skip_to_colour SHOT RRGGBB: a right click into part two, then its colour in the corner.
+skip_to_colour() {
+  xdotool click 3
+  for _ in $(seq 1 40); do
+    sleep 0.3
+    shot "$1"
+    [[ $(pixel "$1" 5 5) == "$2" ]] && break
+  done
+  colour_is "$1" 5 5 "$2"
+}
+
+# start_program NAME: the program in a window, past its logo, on the title (NAME_title).
+start_program() {
+  xvfb_start "$out/log_$1.txt" "$out/stderr_$1.txt" "$program"
+  for _ in $(seq 1 50); do
+    sleep 0.2
+    xdotool search --name Selvanor > /dev/null 2>&1 && break
+  done
+  leave_full_screen "$1_window"
+  xdotool mousemove $((ox + 300)) $((oy + 200)) click 1  # the logo
+  for _ in $(seq 1 30); do
+    sleep 0.3
+    shot "$1_title"
+    [[ $(pixel "$1_title" 5 5) != FFFFFF ]] && break
+  done
+  sleep 1.5  # the title's fade-in
+  shot "$1_title"
+}
+
 # ---- ft in the program: the F route to its first caption ---------------------------------
 rm -rf Save2  # a first start: the demo runs above saw ending 5
-xvfb_start "$out/log_game.txt" "$out/stderr_game.txt" "$program"
-for _ in $(seq 1 50); do
-  sleep 0.2
-  xdotool search --name Selvanor > /dev/null 2>&1 && break
-done
-leave_full_screen game_window
-xdotool mousemove $((ox + 300)) $((oy + 200)) click 1  # the logo
-for _ in $(seq 1 30); do
-  sleep 0.3
-  shot game_title
-  [[ $(pixel game_title 5 5) != FFFFFF ]] && break
-done
-sleep 1.5  # the title's fade-in
-shot game_title
+start_program game
 xdotool mousemove $((ox + 90)) $((oy + 84)) click 1  # the second start: the F route
 sleep 1.5
 # Clicks go on through the messages; the route's last one is a choice whose first
@@ -191,13 +210,7 @@ for n in $(seq 1 80); do
 done
 (( found )) || fail "the story did not lead to ft"
 echo "ft after $n clicks in the story"
-xdotool click 3
-for _ in $(seq 1 40); do
-  sleep 0.3
-  shot game_ft_part_two
-  [[ $(pixel game_ft_part_two 5 5) == 8A233E ]] && break
-done
-colour_is game_ft_part_two 5 5 8A233E
+skip_to_colour game_ft_part_two 8A233E
 xdotool click 3
 # The logo (white), then the title again.
 for _ in $(seq 1 40); do
@@ -217,5 +230,39 @@ title_region() {
 [[ $(title_region f 27 66) == 0 ]] || fail "no title after ft"
 [[ $(title_region o 27 144) -gt 500 ]] || fail "the button that ending 5 unlocks is not on the title"
 sysinfo_has endings 5 || fail "ending 5 is not in the system file"
+finish
+
+# ---- sz true replayed from the appreciation screen -----------------------------------
+"$(dirname "${BASH_SOURCE[0]}")/../../scripts/use-profile" "$root" Selv_fun complete > /dev/null ||
+  fail "no complete profile"
+start_program appre
+xdotool mousemove $((ox + 554)) $((oy + 84)) click 1  # the appreciation screen
+sleep 2.5
+xdotool mousemove $((ox + 620)) $((oy + 20))
+sleep 0.5
+shot appre
+# sz true's button (id 24, replay 990), the first heroine line.
+xdotool mousemove $((ox + 540)) $((oy + 356)) click 1
+found=0
+for _ in $(seq 1 60); do
+  sleep 0.4
+  shot appre_replay
+  if looks_like appre_replay f_ed_sz_i1.cgf 0 0; then found=1; break; fi
+  xdotool mousemove $((ox + 320)) $((oy + 240)) click 1  # through the replayed scene
+done
+(( found )) || fail "the replay did not lead to sz true's first picture"
+skip_to_colour appre_part_two 273973
+xdotool click 3
+# The music faded out, then the appreciation screen as it was.
+found=0
+for _ in $(seq 1 40); do
+  sleep 0.4
+  shot appre_again
+  convert "$out/appre.png" -crop 640x480+$ox+$oy +repage "$out/appre_client.png"
+  convert "$out/appre_again.png" -crop 640x480+$ox+$oy +repage "$out/appre_again_client.png"
+  n=$(compare -metric AE "$out/appre_client.png" "$out/appre_again_client.png" null: 2>&1 | cut -d' ' -f1)
+  [[ $n =~ ^[0-9]+$ && $n -lt 50 ]] && { found=1; break; }
+done
+(( found )) || fail "sz true did not go back to the appreciation screen"
 finish
 echo "PASS"
