@@ -16,8 +16,11 @@ namespace platform::ui {
 namespace detail {
 
 State& S() {
-    static State s;
-    return s;
+    // Never destroyed at exit: a program ended by exit() without ShutdownUi (Xlib does
+    // that when the display goes away) would otherwise tear the window down through the
+    // dead connection, and SDL waits on it for ever.
+    static State* s = new State;
+    return *s;
 }
 
 int StripHeight() {
