@@ -91,11 +91,12 @@ shot walk-b
 [ "$(differ walk-a walk-b 624x432+8+40)" -gt 300 ] || fail "nothing moves on the board"
 
 # The rest of the free game: about 280 s in all, then "mg_clear", the sepia score for 3 s
-# and the menu again. A shot a second; the least saturated one is the score screen, the
-# two before it are kept (the clear banner).
-n=0 least=1 back=0
+# and the menu again. Shots four times a second, so a busy machine still catches the 3 s
+# of the score whole; the least saturated one is the score screen, the one before it is
+# kept.
+start=$(date +%s) least=1 back=0
 while :; do
-    sleep 1
+    sleep 0.25
     [ -f "$shots/end.png" ] && cp "$shots/end.png" "$shots/end-1.png"
     shot end
     sat=$(convert "$shots/end.png" -colorspace HSL -channel G -separate -format "%[fx:mean]" info:)
@@ -104,9 +105,9 @@ while :; do
         cp "$shots/end.png" "$shots/score.png"
         [ -f "$shots/end-1.png" ] && cp "$shots/end-1.png" "$shots/before-score.png"
     fi
-    if [ $n -gt 30 ] && [ "$(differ end menu)" -lt 20000 ]; then back=1; break; fi
-    n=$((n + 1))
-    [ $n -lt 400 ] || fail "the free game did not come back to the menu"
+    t=$(($(date +%s) - start))
+    if [ $t -gt 30 ] && [ "$(differ end menu)" -lt 20000 ]; then back=1; break; fi
+    [ $t -lt 400 ] || fail "the free game did not come back to the menu"
 done
 # The board and the menu lie near 0.45, the sepia score near 0.34.
 echo "least saturation $least"
