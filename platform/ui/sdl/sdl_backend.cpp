@@ -201,6 +201,8 @@ public:
         if (m_imgui) {
             ImGui_ImplSDLRenderer_Shutdown();
             ImGui_ImplSDL2_Shutdown();
+            ImGui::SetCurrentContext(m_imgui);
+            DisownMappedFace();
             ImGui::DestroyContext(m_imgui);
             m_imgui = nullptr;
         }
@@ -446,6 +448,7 @@ private:
     void PresentRenderer();  // marks the first present in the start-up trace
     void EnsureFont();
     bool MapFontFile();  // the CJK face's file mapped into m_fontData
+    void DisownMappedFace();  // the atlas must not free the mapping
     void DrawMenu(Menu& menu, DialogHandle owner, bool bar, bool frozen = false);
     void DrawDialog(DialogHandle dlg, bool top);
     void DrawControl(DialogHandle dlg, Control& c, ImVec2 origin);
@@ -646,10 +649,11 @@ void SdlBackend::EnsureFont() {
     m_fontDirty = false;
     m_fontBuilt = true;
     if (!m_fontLooked) {
-        m_haveFont = FindCjkFont(m_fontPath, m_fontIndex);
+        m_haveFont = FindCjkFont(m_fontPath, m_fontIndex) && MapFontFile();
         m_fontLooked = true;
     }
     ImGuiIO& io = ImGui::GetIO();
+    DisownMappedFace();
     io.Fonts->Clear();
     m_ranges.clear();
     for (ImWchar c : m_glyphs) {
@@ -662,14 +666,22 @@ void SdlBackend::EnsureFont() {
     cfg.OversampleH = 1;
     cfg.PixelSnapH = true;
     // The face is read through a mapping: the atlas takes a few glyphs of a file that
-    // may be many megabytes, and reading it whole would cost more than the rest.
-    cfg.FontDataOwnedByAtlas = false;
-    if (!m_haveFont || !MapFontFile() ||
+    // may be many megabytes, and reading it whole would cost more than the rest. The
+    // atlas copies a face it does not own, so it is handed the mapping as its own and
+    // told otherwise before it lets its fonts go (DisownMappedFace).
+    cfg.FontDataOwnedByAtlas = true;
+    if (!m_haveFont ||
         !io.Fonts->AddFontFromMemoryTTF(m_fontData, int(m_fontBytes), float(kUiFontPixels), &cfg, m_ranges.Data))
         io.Fonts->AddFontDefault();
     io.Fonts->Build();
     ImGui_ImplSDLRenderer_DestroyFontsTexture();
     ImGui_ImplSDLRenderer_CreateFontsTexture();
+}
+
+void SdlBackend::DisownMappedFace() {
+    if (!m_fontData) return;
+    for (ImFontConfig& c : ImGui::GetIO().Fonts->ConfigData)
+        if (c.FontData == m_fontData) c.FontDataOwnedByAtlas = false;
 }
 
 bool SdlBackend::MapFontFile() {
