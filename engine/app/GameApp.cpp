@@ -40,6 +40,9 @@ int CGameApp::OnCreate() {
     CGameData* data = m_lpData;
     CGDIScreenManager* screen = GetScreenManager();
     m_lpScreenManager = screen;
+    // A windowed start shows the menu strip with its first frame.
+    if (m_hMenu && (data->m_System.m_byStartWindowed == 1 || data->m_System.m_byFullScreen != 1))
+        ui::ExpectWindowStrip();
     if (!screen->Create(m_hWnd, m_hMenu.get(), m_nWidth, m_nHeight)) {
         KRShowWarning("屏幕管理器初始化失败\n系统停止");
         return 0;

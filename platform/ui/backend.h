@@ -54,6 +54,7 @@ public:
     virtual int BitsPerPixel() = 0;
     virtual bool SetFullScreen(bool on) = 0;
     virtual void SetWindowed(bool windowed) = 0;  // menu strip on/off (style)
+    virtual void ExpectStrip() {}
     // One turn of a modal loop (dialog or message box): input to the UI, a frame, a short wait.
     virtual void ModalTurn() = 0;
     // A modal dialog opened: the headless backend runs its script here. Returns when

@@ -253,6 +253,11 @@ void SetWindowIcon(const uint32_t* argb, int width, int height) {
     if (s.hasWindow && argb && width > 0 && height > 0) s.backend->SetIcon(argb, width, height);
 }
 
+void ExpectWindowStrip() {
+    auto& s = S();
+    if (s.hasWindow) s.backend->ExpectStrip();
+}
+
 void MoveMainWindow(int x, int y) {
     auto& s = S();
     if (s.hasWindow) s.backend->Move({x, y});

@@ -62,6 +62,9 @@ const std::string& GetWindowTitle();    // CP936 bytes; empty before the window 
 // Icon picture: 0x00RRGGBB pixels with an alpha byte in the top 8 bits (0 = opaque is not assumed).
 void SetWindowIcon(const uint32_t* argb, int width, int height);
 void MoveMainWindow(int x, int y);      // outer top-left corner, screen coordinates
+// The window will be shown with its menu strip: the layer may find the strip's face now,
+// beside the caller's work, rather than before the first frame.
+void ExpectWindowStrip();
 Rect GetWindowRect();                   // outer rectangle on the screen
 bool IsMinimized();
 bool IsVisible();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -198,6 +199,7 @@ public:
     }
 
     void DestroyWindow() override {
+        if (m_fontLookup.joinable()) m_fontLookup.join();  // it writes m_fontData
         if (m_imgui) {
             ImGui_ImplSDLRenderer_Shutdown();
             ImGui_ImplSDL2_Shutdown();
@@ -432,6 +434,12 @@ public:
         fputc('\a', stderr);
     }
     bool MenuOpen() override { return m_menuOpen; }
+    // Finding the face (fontconfig reads its whole configuration first) runs on a thread
+    // of its own while the game fills its screen; a full-screen start never starts it.
+    void ExpectStrip() override {
+        if (m_fontLooked || m_fontLookup.joinable()) return;
+        m_fontLookup = std::thread([this] { m_haveFont = FindCjkFont(m_fontPath, m_fontIndex) && MapFontFile(); });
+    }
     void RequestRedraw() override { m_redraw = true; }
 
 private:
@@ -482,6 +490,7 @@ private:
     bool m_haveFont = false;
     bool m_fontDirty = true;
     bool m_fontLooked = false;  // FindCjkFont has run
+    std::thread m_fontLookup;   // FindCjkFont and MapFontFile, started by ExpectStrip
     void* m_fontData = nullptr;  // the face's file, mapped for as long as the backend lives
     size_t m_fontBytes = 0;
     bool m_presented = false;   // a frame has been presented
@@ -649,7 +658,8 @@ void SdlBackend::EnsureFont() {
     m_fontDirty = false;
     m_fontBuilt = true;
     if (!m_fontLooked) {
-        m_haveFont = FindCjkFont(m_fontPath, m_fontIndex) && MapFontFile();
+        if (m_fontLookup.joinable()) m_fontLookup.join();
+        else m_haveFont = FindCjkFont(m_fontPath, m_fontIndex) && MapFontFile();
         m_fontLooked = true;
     }
     ImGuiIO& io = ImGui::GetIO();
