@@ -43,8 +43,16 @@ to_title() {
         n=$((n + 1))
         [ $n -lt 20 ] || fail "no title after the click"
     done
-    sleep 1
-    shot title
+    # The title takes clicks once its fade-in has ended: wait until it holds still.
+    n=0
+    while :; do
+        sleep 0.3
+        shot title-next
+        ! differs title title-next 640x480+0+0 && break
+        cp "$shots/title-next.png" "$shots/title.png"
+        n=$((n + 1))
+        [ $n -lt 40 ] || fail "the title never held still"
+    done
 }
 
 to_title
