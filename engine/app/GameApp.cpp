@@ -40,9 +40,9 @@ int CGameApp::OnCreate() {
     CGameData* data = m_lpData;
     CGDIScreenManager* screen = GetScreenManager();
     m_lpScreenManager = screen;
+    const bool windowed = data->m_System.m_byStartWindowed == 1 || data->m_System.m_byFullScreen != 1;
     // A windowed start shows the menu strip with its first frame.
-    if (m_hMenu && (data->m_System.m_byStartWindowed == 1 || data->m_System.m_byFullScreen != 1))
-        ui::ExpectWindowStrip();
+    if (m_hMenu && windowed) ui::ExpectWindowStrip();
     if (!screen->Create(m_hWnd, m_hMenu.get(), m_nWidth, m_nHeight)) {
         KRShowWarning("屏幕管理器初始化失败\n系统停止");
         return 0;
@@ -72,14 +72,12 @@ int CGameApp::OnCreate() {
     const ui::Rect outer = ui::GetWindowRect();
     KeepOnScreen(x, y, outer.Width(), outer.Height(), WindowBounds());
 
-    if (data->m_System.m_byStartWindowed == 1) {
+    if (windowed) {
         ui::MoveMainWindow(x, y);
-        data->m_System.m_byFullScreen = 0;
-    } else if (data->m_System.m_byFullScreen == 1) {
+        if (data->m_System.m_byStartWindowed == 1) data->m_System.m_byFullScreen = 0;
+    } else {
         screen->SetFullScreen(1);
         screen->m_rcWindow = {x, y, x + outer.Width(), y + outer.Height()};
-    } else {
-        ui::MoveMainWindow(x, y);
     }
     return 1;
 }
