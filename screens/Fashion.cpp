@@ -28,8 +28,6 @@ constexpr const char* kHeroineBackgrounds[5] = {
     "f_fashion_bg_hag.cgf", "f_fashion_bg_fut.cgf",
 };
 
-constexpr int32_t kScreenWidth = 640, kScreenHeight = 480;
-
 using Table = CFashion::CostumeTable;
 
 // A costume's ids from runs of consecutive ids ({first, last}).
@@ -161,8 +159,9 @@ void CFashion::_Rebuild() {
     // A figure that does not load is left out; the buttons still come.
     if (name && m_Figure.Load(name) && m_lpScreenManager) {
         const auto& rc = m_Figure.m_rcSrc;
-        m_lpScreenManager->Draw((kScreenWidth - m_Figure.m_nWidth) / 2, kScreenHeight - m_Figure.m_nHeight, &m_Figure,
-                                rc.left, rc.top, rc.right, rc.bottom);
+        m_lpScreenManager->Draw((m_lpScreenManager->m_nWidth - m_Figure.m_nWidth) / 2,
+                                m_lpScreenManager->m_nHeight - m_Figure.m_nHeight, &m_Figure, rc.left, rc.top,
+                                rc.right, rc.bottom);
     }
     for (int32_t id = 1; id <= 5; ++id) {
         const Place& p = kFashionButtons[id - 1];

@@ -47,20 +47,16 @@ bool CRecallScreen::IsOpen(const KRRECALLSCENE& scene, CGameData* lpData) {
 }
 
 int CRecallScreen::OnCreate() {
-    m_rcRestore = m_Layout.rcRestore;
-    m_rcPanel = m_Layout.rcPanel;
     for (int32_t& open : m_bOpen) open = 0;
     m_nShown = 0;
     _LoadBackground(m_Background, m_Layout.lpszBackground);
-    // A layout longer than the screen holds is cut, never overrun.
-    const int32_t count = _SceneCount() < kMaxScenes ? _SceneCount() : kMaxScenes;
-    for (int32_t n = 1; n <= count; ++n) {
+    for (int32_t n = 1; n <= _SceneCount(); ++n) {
         const KRRECALLSCENE& scene = m_Layout.scenes[size_t(n - 1)];
         m_bOpen[n - 1] = IsOpen(scene, m_lpData);
         const KRNumberedName open(m_Layout.lpszScenePrefix, n);
-        m_Scene[n - 1].Create(m_bOpen[n - 1] ? open.c_str() : m_Layout.lpszClosed);
-        m_Preview[n - 1].Load(KRNumberedName(m_Layout.lpszPreviewPrefix, n));
-        AddTask(&m_Scene[n - 1], n, scene.x, scene.y);
+        _AddButton(m_Scene[n - 1], n, m_bOpen[n - 1] ? open.c_str() : m_Layout.lpszClosed, scene.x, scene.y);
+        // Only an open scene ever shows its preview.
+        if (m_bOpen[n - 1]) m_Preview[n - 1].Load(KRNumberedName(m_Layout.lpszPreviewPrefix, n));
     }
     _AddButton(m_Return, m_Layout.nReturnId, m_Layout.lpszReturn, m_Layout.nReturnX, m_Layout.nReturnY);
     _SetBackResult(0, m_Layout.nReturnId);
@@ -69,14 +65,15 @@ int CRecallScreen::OnCreate() {
 }
 
 void CRecallScreen::OnStart() {
-    for (int32_t n = 1; n <= _SceneCount() && n <= kMaxScenes; ++n)
+    for (int32_t n = 1; n <= _SceneCount(); ++n)
         if (m_bOpen[n - 1]) _EnableButton(m_Scene[n - 1]);
     _EnableButton(m_Return);
     if (m_lpAudioManager && m_lpData) m_lpAudioManager->PlayBGM(m_lpData->m_nTitleBgm);
 }
 
 void CRecallScreen::_PresentPanel() {
-    CExtraScreen::_PresentPanel(m_rcPanel.left, m_rcPanel.top, m_rcPanel.right, m_rcPanel.bottom);
+    const platform::gfx::Rect& rc = m_Layout.rcPanel;
+    CExtraScreen::_PresentPanel(rc.left, rc.top, rc.right, rc.bottom);
 }
 
 void CRecallScreen::OnReceiveEvent(KREVENT event) {
@@ -85,7 +82,7 @@ void CRecallScreen::OnReceiveEvent(KREVENT event) {
         if (event.nCode == KRE_BUTTON_CLICK) _PostResult(0, m_Layout.nReturnId);
         return;
     }
-    if (!_IsScene(id) || id > kMaxScenes || !m_bOpen[id - 1]) return;
+    if (!_IsScene(id) || !m_bOpen[id - 1]) return;
     if (event.nCode == KRE_BUTTON_ENTER) {
         m_nShown = id;
         CGDIGraphic& preview = m_Preview[id - 1];
@@ -99,8 +96,8 @@ void CRecallScreen::OnReceiveEvent(KREVENT event) {
         if (id != m_nShown) return;
         m_nShown = 0;
         if (m_lpScreenManager && m_Background.m_lpBits)
-            m_lpScreenManager->Draw(m_Layout.nPreviewX, m_Layout.nPreviewY, &m_Background, m_rcRestore.left,
-                                    m_rcRestore.top, m_rcRestore.right, m_rcRestore.bottom);
+            m_lpScreenManager->Draw(m_Layout.nPreviewX, m_Layout.nPreviewY, &m_Background, m_Layout.rcRestore.left,
+                                    m_Layout.rcRestore.top, m_Layout.rcRestore.right, m_Layout.rcRestore.bottom);
         _PresentPanel();
     } else if (event.nCode == KRE_BUTTON_CLICK) {
         _SilenceMusic(true, true);

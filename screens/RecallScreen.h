@@ -4,6 +4,7 @@
 // pictures and places come from a per-game layout.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -60,13 +61,12 @@ public:
     CButtonGraphic m_Scene[kMaxScenes];  // scene n at index n - 1
     CButtonGraphic m_Return;
     CGDIGraphic m_Preview[kMaxScenes];
-    platform::gfx::Rect m_rcRestore;
-    platform::gfx::Rect m_rcPanel;
     int32_t m_bOpen[kMaxScenes] = {};
     int32_t m_nShown = 0;  // the scene whose preview shows, 0 for none
 
 protected:
-    int32_t _SceneCount() const { return int32_t(m_Layout.scenes.size()); }
+    // A layout longer than the screen holds is cut, never overrun.
+    int32_t _SceneCount() const { return std::min(int32_t(m_Layout.scenes.size()), int32_t(kMaxScenes)); }
     bool _IsScene(int32_t id) const { return id >= 1 && id <= _SceneCount(); }
     void _PresentPanel();
 };
