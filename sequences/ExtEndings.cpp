@@ -289,11 +289,6 @@ constexpr int32_t Steps(std::span<const STEPROW> one, std::span<const STEPROW> t
     return int32_t(one.size() + two.size());
 }
 
-template <class T>
-CKRTaskGroup* Make() {
-    return new T;
-}
-
 }  // namespace
 
 CExtEnding::CExtEnding(std::span<const STEPROW> partOne, std::span<const STEPROW> partTwo,
@@ -339,15 +334,14 @@ int CEndingFtNj::_DriftSetup(const STEPACTION&) {
 }
 
 int CEndingFtNj::_DriftFrame(const STEPACTION&) {
-    const int32_t elapsed = int32_t(platform::TimeGetTime() - m_dwMusicStart);
-    if (elapsed < m_nAnimNext - 2) return 0;
+    if (!_CueReached(m_nAnimNext - 2)) return 0;
     CGDIGraphic& canvas = m_S[0];
     canvas.Fill(255, 255, 255);
-    if (elapsed >= 21598) {
+    if (_CueReached(21598)) {
         _DrawDirect(&canvas, 0, 0);
         return 1;
     }
-    if (m_nAnimStage < 4 && elapsed >= m_nAnimStageTime - 2) {
+    if (m_nAnimStage < 4 && _CueReached(m_nAnimStageTime - 2)) {
         switch (m_nAnimStage++) {
         case 0:
             m_nAnimStageTime = 9200;
@@ -423,10 +417,10 @@ void CExtEnding::Register() {
         KRSEQUENCEMAKER maker;
     };
     static constexpr Entry kEntries[] = {
-        {KREND_SZ_TRUE, &Make<CEndingSzTrue>}, {KREND_SZ_GOOD, &Make<CEndingSzGood>}, {KREND_FT, &Make<CEndingFt>}};
+        {KREND_SZ_TRUE, &KRMakeSequence<CEndingSzTrue>}, {KREND_SZ_GOOD, &KRMakeSequence<CEndingSzGood>}, {KREND_FT, &KRMakeSequence<CEndingFt>}};
     for (const Entry& e : kEntries) {
         KRRegisterSequence(game, KRT_STORY_ENDING, e.variant, e.maker);
         KRRegisterSequence(game, KRT_REPLAY_ENDING, e.variant, e.maker);
     }
-    KRRegisterSequence(game, KRT_ENDING_NJ, KREND_NJ, &Make<CEndingNj>);
+    KRRegisterSequence(game, KRT_ENDING_NJ, KREND_NJ, &KRMakeSequence<CEndingNj>);
 }

@@ -213,11 +213,6 @@ constexpr STEPROW kYuz1[] = {
 static_assert(std::size(kFut1) == 35 && std::size(kYuz2) == 35 && std::size(kMid1) == 44 &&
               std::size(kMid3) == 34 && std::size(kYuz1) == 51);
 
-template <class T>
-CKRTaskGroup* Make() {
-    return new T;
-}
-
 }  // namespace
 
 CPictureEnding::CPictureEnding(const STEPROW* lpRows, int32_t nSteps, int32_t nTargetOne, int32_t nTargetTwo,
@@ -277,8 +272,8 @@ void CPictureEnding::Register() {
         KRSEQUENCEMAKER maker;
     };
     static constexpr Entry kEntries[] = {
-        {KREND_FUT1, &Make<CEndingFut1>}, {KREND_YUZ2, &Make<CEndingYuz2>}, {KREND_MID1, &Make<CEndingMid1>},
-        {KREND_MID3, &Make<CEndingMid3>}, {KREND_YUZ1, &Make<CEndingYuz1>},
+        {KREND_FUT1, &KRMakeSequence<CEndingFut1>}, {KREND_YUZ2, &KRMakeSequence<CEndingYuz2>}, {KREND_MID1, &KRMakeSequence<CEndingMid1>},
+        {KREND_MID3, &KRMakeSequence<CEndingMid3>}, {KREND_YUZ1, &KRMakeSequence<CEndingYuz1>},
     };
     for (const Entry& e : kEntries) {
         KRRegisterSequence(krs::Game::Main, kStoryEndingTask, e.variant, e.maker);

@@ -169,11 +169,6 @@ CEndingYuz4::CEndingYuz4() : CStaffRoll(kDescYuz4) {}
 
 namespace {
 
-template <class T>
-CKRTaskGroup* Make() {
-    return new T;
-}
-
 }  // namespace
 
 void CStaffRoll::Register() {
@@ -182,9 +177,9 @@ void CStaffRoll::Register() {
         KRSEQUENCEMAKER maker;
     };
     static constexpr Entry kEntries[] = {
-        {KREND_HAG1, &Make<CEndingHag1>}, {KREND_HAG2, &Make<CEndingHag2>}, {KREND_MID2, &Make<CEndingMid2>},
-        {KREND_MID4, &Make<CEndingMid4>}, {KREND_SUZ1, &Make<CEndingSuz1>}, {KREND_YUZ3, &Make<CEndingYuz3>},
-        {KREND_YUZ4, &Make<CEndingYuz4>},
+        {KREND_HAG1, &KRMakeSequence<CEndingHag1>}, {KREND_HAG2, &KRMakeSequence<CEndingHag2>}, {KREND_MID2, &KRMakeSequence<CEndingMid2>},
+        {KREND_MID4, &KRMakeSequence<CEndingMid4>}, {KREND_SUZ1, &KRMakeSequence<CEndingSuz1>}, {KREND_YUZ3, &KRMakeSequence<CEndingYuz3>},
+        {KREND_YUZ4, &KRMakeSequence<CEndingYuz4>},
     };
     // The main game shows them after the story, the extended edition as replays.
     for (const Entry& e : kEntries) {

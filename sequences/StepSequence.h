@@ -24,8 +24,7 @@
 //     }
 //     int _Scroll(const STEPACTION&);
 //   };
-//   static CKRTaskGroup* Make() { return new CMySeq; }
-//   KRRegisterSequence(krs::Game::Main, 3, KREND_HAG1, &Make);
+//   KRRegisterSequence(krs::Game::Main, 3, KREND_HAG1, &KRMakeSequence<CMySeq>);
 //
 // Moving cues (a scroll, an animation): the row acts at once and its routine keeps
 // its own cue, returning `_WaitCue(m_nCue) ? <work, 1 when done> : 0`.
@@ -382,3 +381,9 @@ private:
 // otherwise); an unknown variant makes nothing. Registering again replaces.
 using KRSEQUENCEMAKER = CKRTaskGroup* (*)();
 void KRRegisterSequence(krs::Game game, int32_t nTaskId, int32_t nVariant, KRSEQUENCEMAKER maker);
+
+// The maker of a sequence class that needs nothing to be built.
+template <class T>
+CKRTaskGroup* KRMakeSequence() {
+    return new T;
+}
