@@ -4,6 +4,7 @@
 
 #include "engine/core/TaskFactory.h"
 #include "engine/data/GameData.h"
+#include "engine/scenario/TextWalk.h"
 
 namespace {
 constexpr int32_t kFrameX = 50, kFrameY = 388, kFrameColumns = 42, kFrameRows = 3, kFrameSize = 24, kFramePitch = 27;
@@ -22,8 +23,7 @@ void CAdvWnd::_SetStartFrame() {
 void CAdvWnd::_FormatName() {
     const size_t n = std::strlen(m_szName);
     if (n == 0) return;  // the last one is kept (and not drawn)
-    const auto byte = [this](size_t i) { return uint8_t(m_szName[i]); };
-    if (n == 4 && byte(0) >= 0x80 && byte(2) >= 0x80) {
+    if (n == 4 && krtext::IsLead(m_szName[0]) && krtext::IsLead(m_szName[2])) {
         // Two two-byte characters get a half-width space between them.
         const char spaced[6] = {m_szName[0], m_szName[1], ' ', m_szName[2], m_szName[3], '\0'};
         KRCopyField(m_szFormatName, spaced);
