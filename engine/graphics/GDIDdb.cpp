@@ -23,8 +23,7 @@ int CGDIDdb::Create(int32_t nWidth, int32_t nHeight) {
   m_nHeight = nHeight;
   m_nDepth = gfx::ScreenBitsPerPixel();
   m_rcRect = {0, 0, nWidth - 1, nHeight - 1};
-  Fill(0, 0, 0);
-  return 1;
+  return 1;  // the bitmap comes zeroed: black
 }
 
 void CGDIDdb::Release() {

@@ -47,6 +47,9 @@ public:
     // Brings the shared framebuffer up to what the window shows (a backend that presents
     // from the caller's pixels reads its own copy back).
     virtual void ReadBack() {}
+    // Whether presents go through the shared framebuffer, which the window then keeps
+    // from its creation; a backend that takes the caller's pixels sizes it when read back.
+    virtual bool PresentsFromFramebuffer() const { return true; }
     virtual void WarpPointer(Point windowPixel) = 0;
     virtual Point PointerWindowPos() = 0;
     virtual Size ScreenSize() = 0;
@@ -68,6 +71,9 @@ public:
     virtual void Record(const std::string& line) { (void)line; }
 };
 
+// A new window's client area before anything is drawn: the window class's white brush.
+constexpr uint32_t kWindowBrush = 0x00FFFFFFu;
+
 std::unique_ptr<BackendImpl> MakeHeadlessBackend();
 std::unique_ptr<BackendImpl> MakeSdlBackend();
 
@@ -87,7 +93,7 @@ struct State {
     Menu* menu = nullptr;
     int clientW = 640, clientH = 480;
     std::deque<Message> queue;
-    std::vector<uint32_t> framebuffer;  // clientW x clientH
+    std::vector<uint32_t> framebuffer;  // clientW x clientH (empty until read back, see PresentsFromFramebuffer)
     bool paintPending = false;
     Rect invalid;
     Point cursor{-1, -1};        // last pointer point told to the program (client)

@@ -190,7 +190,8 @@ bool CreateMainWindow(const WindowDesc& desc, WindowProc proc) {
     s.title = desc.title;
     Size outer = OuterSizeFromClient(s.clientW, s.clientH, s.menu != nullptr);
     Point pos = desc.x < 0 ? CentredPosition(outer) : Point{desc.x, desc.y};
-    s.framebuffer.assign(size_t(s.clientW) * s.clientH, 0x00FFFFFFu);  // the white class brush
+    if (s.backend->PresentsFromFramebuffer()) s.framebuffer.assign(size_t(s.clientW) * s.clientH, detail::kWindowBrush);
+    else s.framebuffer.clear();
     if (!s.backend->CreateWindow(desc, pos, outer)) return false;
     s.proc = std::move(proc);
     s.hasWindow = true;

@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <atomic>
 
 #include "imgui.h"
 #include "imgui_internal.h"
@@ -166,14 +167,26 @@ public:
         SDL_RendererInfo info;
         m_software = SDL_GetRendererInfo(m_ren, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
         m_game = SDL_CreateTexture(m_ren, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, m_clientW, m_clientH);
-        m_canvas = SDL_CreateTexture(m_ren, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, m_clientW,
-                                     m_clientH + kMenuStripHeight);
-        if (!m_game || !m_canvas) {
+        if (!m_game || !(m_software || Canvas())) {
             DestroyWindow();
             return false;
         }
+        // The first picture: what the shared framebuffer holds (a box window's grey), or
+        // the window brush.
         const auto& fb = S().framebuffer;
-        SDL_UpdateTexture(m_game, nullptr, fb.data(), m_clientW * 4);
+        if (fb.size() >= size_t(m_clientW) * m_clientH) {
+            SDL_UpdateTexture(m_game, nullptr, fb.data(), m_clientW * 4);
+        } else {
+            void* px = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(m_game, nullptr, &px, &pitch) == 0) {
+                for (int y = 0; y < m_clientH; ++y) {
+                    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(px) + size_t(y) * size_t(pitch));
+                    std::fill(row, row + m_clientW, kWindowBrush);
+                }
+                SDL_UnlockTexture(m_game);
+            }
+        }
 
         IMGUI_CHECKVERSION();
         m_imgui = ImGui::CreateContext();
@@ -301,18 +314,21 @@ public:
         return true;
     }
 
+    // Presents take the caller's pixels (PresentFrom); the framebuffer is only read back.
+    bool PresentsFromFramebuffer() const override { return false; }
+
     void Present(const Rect& rc) override {
-        if (!m_game) return;
         const auto& fb = S().framebuffer;
+        if (!m_game || fb.size() < size_t(m_clientW) * m_clientH) return;
         SDL_Rect r{rc.left, rc.top, rc.Width(), rc.Height()};
         SDL_UpdateTexture(m_game, &r, fb.data() + size_t(rc.top) * m_clientW + rc.left, m_clientW * 4);
         Show(rc);
     }
 
     void ReadBack() override {
-        if (!m_game || !m_canvas || m_inFrame) return;
+        if (!m_game || m_inFrame || !Canvas()) return;
         auto& fb = S().framebuffer;
-        if (fb.size() < size_t(m_clientW) * m_clientH) return;
+        fb.resize(size_t(m_clientW) * m_clientH);
         SDL_Rect r{0, 0, m_clientW, m_clientH};
         SDL_SetRenderTarget(m_ren, m_canvas);
         SDL_RenderCopy(m_ren, m_game, nullptr, &r);
@@ -324,8 +340,8 @@ public:
     // The texture's rectangle on screen.
     void Show(const Rect& rc) {
         SDL_Rect r{rc.left, rc.top, rc.Width(), rc.Height()};
-        // Nothing of the UI lies over the game and nothing of it changed: the canvas
-        // keeps the strip, so only the changed rectangle is composed again.
+        // Nothing of the UI lies over the game and nothing of it changed: the strip stays
+        // as composed, so only the changed rectangle is composed again.
         if (m_redraw || m_fontDirty || m_menuOpen || !VisibleDialogs().empty() || !m_canvasValid) {
             Render();
             return;
@@ -341,7 +357,7 @@ public:
             m_canvasStale = true;
             return;
         }
-        if (m_canvasStale) {
+        if (m_canvasStale || !m_canvas) {
             Render();
             return;
         }
@@ -438,7 +454,10 @@ public:
     // of its own while the game fills its screen; a full-screen start never starts it.
     void ExpectStrip() override {
         if (m_fontLooked || m_fontLookup.joinable()) return;
-        m_fontLookup = std::thread([this] { m_haveFont = FindCjkFont(m_fontPath, m_fontIndex) && MapFontFile(); });
+        m_fontLookup = std::thread([this] {
+            m_haveFont = FindCjkFont(m_fontPath, m_fontIndex) && MapFontFile();
+            m_fontFound = true;
+        });
     }
     void RequestRedraw() override { m_redraw = true; }
 
@@ -452,6 +471,9 @@ private:
         m_redraw = true;
     }
     void Render();
+    // The canvas, made when first needed: a scaled window, a renderer that does not keep
+    // the window's picture, or a read-back.
+    SDL_Texture* Canvas();
     void ShowCanvas();
     void PresentRenderer();  // marks the first present in the start-up trace
     void EnsureFont();
@@ -491,6 +513,7 @@ private:
     bool m_fontDirty = true;
     bool m_fontLooked = false;  // FindCjkFont has run
     std::thread m_fontLookup;   // FindCjkFont and MapFontFile, started by ExpectStrip
+    std::atomic<bool> m_fontFound{false};  // the lookup thread is done
     void* m_fontData = nullptr;  // the face's file, mapped for as long as the backend lives
     size_t m_fontBytes = 0;
     bool m_presented = false;   // a frame has been presented
@@ -930,16 +953,40 @@ void SdlBackend::Render() {
     m_redraw = false;
     m_lastFrame = SDL_GetTicks();
     ImGui::SetCurrentContext(m_imgui);
-    EnsureFont();
     State& s = S();
     int strip = StripHeight();
+    // While the face is still being looked up and only the strip would show text, the
+    // frame goes out with the bar bare and its labels follow once the face is there:
+    // the window need not wait for fontconfig.
+    const bool labelsLater = strip > 0 && m_fontLookup.joinable() && !m_fontFound && VisibleDialogs().empty();
+    if (!labelsLater) EnsureFont();
 
     WindowPixels();  // the window's size now, before the canvas becomes the target
-    SDL_SetRenderTarget(m_ren, m_canvas);
+    // Shown 1:1 by the software renderer, the frame is composed straight in the
+    // window's picture; a scaled one on the canvas first.
+    const bool direct = m_software && !s.displayChanged;
+    if (!direct && !Canvas()) {
+        m_inFrame = false;
+        return;
+    }
+    SDL_SetRenderTarget(m_ren, direct ? nullptr : m_canvas);
     SDL_SetRenderDrawColor(m_ren, 240, 240, 240, 255);
     SDL_RenderClear(m_ren);
     SDL_Rect gameDst{0, strip, m_clientW, m_clientH};
     SDL_RenderCopy(m_ren, m_game, nullptr, &gameDst);
+    if (labelsLater) {
+        const ImVec4 bar = ImGui::GetStyleColorVec4(ImGuiCol_MenuBarBg);
+        SDL_SetRenderDrawColor(m_ren, Uint8(bar.x * 255), Uint8(bar.y * 255), Uint8(bar.z * 255), 255);
+        const SDL_Rect stripRect{0, 0, m_clientW, strip};
+        SDL_RenderFillRect(m_ren, &stripRect);
+        m_canvasValid = true;
+        m_canvasStale = false;
+        if (direct) PresentRenderer();
+        else ShowCanvas();
+        m_inFrame = false;
+        m_redraw = true;  // every frame looks again until the labels are drawn
+        return;
+    }
 
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -971,13 +1018,21 @@ void SdlBackend::Render() {
 
     m_canvasValid = true;
     m_canvasStale = false;
-    ShowCanvas();
+    if (direct) PresentRenderer();
+    else ShowCanvas();
     m_inFrame = false;
 
     // Player actions may run dialog procedures, which may open nested dialogs.
     auto actions = std::move(m_actions);
     m_actions.clear();
     for (auto& a : actions) a();
+}
+
+SDL_Texture* SdlBackend::Canvas() {
+    if (!m_canvas && m_ren)
+        m_canvas = SDL_CreateTexture(m_ren, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, m_clientW,
+                                     m_clientH + kMenuStripHeight);
+    return m_canvas;
 }
 
 void SdlBackend::ShowCanvas() {
