@@ -11,6 +11,7 @@
 #include "engine/data/GameData.h"
 #include "engine/app/GameApp.h"
 #include "engine/app/MenuResource.h"
+#include "engine/graphics/GDIScreenManager.h"
 #include "engine/graphics/GraphicLoader.h"
 #include "platform/codepage.h"
 #include "platform/diag.h"
@@ -24,6 +25,8 @@ using platform::CodePage;
 namespace {
 
 int g_nTestDirectXVersion = 0;
+
+constexpr int32_t kScreenWidth = 640, kScreenHeight = 480;
 
 std::string Cp936(const char* utf8) { return platform::FromUtf8(utf8, CodePage::CP936); }
 
@@ -95,13 +98,13 @@ int RunGuarded(const KRSTARTUP& settings, KRHINSTANCE hInstance, int nCmdShow) {
     }
 
     const std::string title(settings.title);
-    KRHWND hWnd = g_GameApp.Create(hInstance, nCmdShow, -1, -1, 640, 480, title.c_str(), nullptr);
+    KRHWND hWnd = g_GameApp.Create(hInstance, nCmdShow, -1, -1, kScreenWidth, kScreenHeight, title.c_str(), nullptr);
     data->m_hWnd = hWnd;
     if (!hWnd) {
         KRShowWarning("应用程序初始化失败");
         return KR_EXIT_FAILED;
     }
-    data->SetWindowInfo(hWnd, hInstance, 640, 480);
+    data->SetWindowInfo(hWnd, hInstance, kScreenWidth, kScreenHeight);
     platform::StartupMark("created");
     return g_GameApp.AppMain();
 }
@@ -137,6 +140,9 @@ std::string KRPrepareWorkingDirectory(const char* lpszSaveFolder) {
 int KRWinMain(const KRSTARTUP& settings, KRHINSTANCE hInstance, int nCmdShow) {
     platform::StartupMark("main");
     krs::SetCurrentGame(settings.game);
+    // The screen buffers' pages are readied while the window layer starts, the data
+    // loads and the window is made.
+    CGDIScreenManager::PrepareBuffers(kScreenWidth, kScreenHeight);
     // Lets test runs of the programs keep clear of a game the user is running.
     if (const char* prefix = std::getenv("KRS_LOCK_PREFIX")) platform::InstanceLock::SetNamePrefix(prefix);
     ui::InitUi(ui::Backend::Auto);

@@ -145,6 +145,11 @@ int CGDIScreenManager::Create(void* hWnd, platform::ui::Menu* hMenu, int32_t nWi
     return 1;
 }
 
+void CGDIScreenManager::PrepareBuffers(int32_t nWidth, int32_t nHeight) {
+    // The back buffer and the front copy, and the extended edition's display bitmap.
+    platform::gfx::ReserveBitmaps(nWidth, nHeight, 32, krs::IsExtendedEdition() ? 3 : 2);
+}
+
 void CGDIScreenManager::Destroy() {
     if (m_bFullScreen) _ChangeDisplay(false, 0);
     _FreeWipe();

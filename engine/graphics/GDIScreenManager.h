@@ -41,6 +41,9 @@ public:
     // hWnd is the main window's handle as the application holds it (the window layer
     // has one window; presentation needs it to exist). 0 for sizes below 640 x 480.
     int Create(void* hWnd, platform::ui::Menu* hMenu, int32_t nWidth, int32_t nHeight);
+    // Has the memory of the screen buffers Create will make for this size made ready
+    // meanwhile on another core (start-up calls it before the window is made).
+    static void PrepareBuffers(int32_t nWidth, int32_t nHeight);
     void Destroy();
 
     // Into the back buffer (alpha-blended when the picture has an alpha plane), widening

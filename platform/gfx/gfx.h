@@ -51,6 +51,11 @@ Bitmap* CreateDIBSection(int width, int height, int bits, const std::vector<uint
                          void** bits_out);
 // A bitmap in the display's format (32-bit), filled black.
 Bitmap* CreateCompatibleBitmap(int width, int height);
+// A screen-size bitmap is megabytes of fresh pages, whose first touch costs more than
+// drawing on them. This makes `count` zeroed blocks for width x height at `bits` ready
+// on a thread of its own; the next bitmaps of that size take them. One reservation at
+// a time: another while blocks are left does nothing.
+void ReserveBitmaps(int width, int height, int bits, int count);
 // A 32-bit bitmap over memory the caller owns (e.g. a window framebuffer); the
 // memory must stay valid until the bitmap is deleted. stride_bytes >= width * 4.
 Bitmap* WrapPixels(int width, int height, uint32_t* pixels, int stride_bytes);

@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/gfx/internal.h"
 
@@ -13,6 +16,37 @@ constexpr int64_t kMaxBytes = int64_t(1) << 30;
 
 bool ValidDepth(int bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+int64_t StrideOf(int width, int bits) { return ((int64_t(width) * bits + 31) / 32) * 4; }
+
+// Zeroed pixel blocks of one size made ready by ReserveBitmaps. The worker alone
+// fills `blocks` until it is joined.
+struct Reserve {
+  std::mutex mutex;
+  std::thread worker;
+  size_t bytes = 0;
+  std::vector<uint8_t*> blocks;
+  ~Reserve() {
+    if (worker.joinable()) worker.join();
+    for (uint8_t* b : blocks) std::free(b);
+  }
+};
+
+Reserve& Reserved() {
+  static Reserve r;
+  return r;
+}
+
+uint8_t* TakeReserved(size_t bytes) {
+  Reserve& r = Reserved();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  if (r.bytes != bytes) return nullptr;
+  if (r.worker.joinable()) r.worker.join();
+  if (r.blocks.empty()) return nullptr;
+  uint8_t* b = r.blocks.back();
+  r.blocks.pop_back();
+  return b;
 }
 
 void InitStock(Bitmap& b) {
@@ -102,9 +136,11 @@ Bitmap* CreateDIBSection(int width, int height, int bits, const std::vector<uint
                          void** bits_out) {
   if (bits_out) *bits_out = nullptr;
   if (!ValidDepth(bits) || width <= 0 || height <= 0) return nullptr;
-  int64_t stride = ((int64_t(width) * bits + 31) / 32) * 4;
+  int64_t stride = StrideOf(width, bits);
   if (stride * height > kMaxBytes) return nullptr;
-  std::unique_ptr<uint8_t[], FreeBytes> storage(static_cast<uint8_t*>(std::calloc(size_t(stride * height), 1)));
+  uint8_t* pixels = TakeReserved(size_t(stride * height));
+  if (!pixels) pixels = static_cast<uint8_t*>(std::calloc(size_t(stride * height), 1));
+  std::unique_ptr<uint8_t[], FreeBytes> storage(pixels);
   if (!storage) return nullptr;
   auto* b = new Bitmap;
   b->width = width;
@@ -119,6 +155,30 @@ Bitmap* CreateDIBSection(int width, int height, int bits, const std::vector<uint
   }
   if (bits_out) *bits_out = b->data;
   return b;
+}
+
+void ReserveBitmaps(int width, int height, int bits, int count) {
+  if (!ValidDepth(bits) || width <= 0 || height <= 0 || count <= 0) return;
+  const int64_t bytes = StrideOf(width, bits) * height;
+  if (bytes > kMaxBytes) return;
+  Reserve& r = Reserved();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  if (r.worker.joinable() || !r.blocks.empty()) return;  // one reservation at a time
+  r.bytes = size_t(bytes);
+  try {
+    r.worker = std::thread([&r, size = size_t(bytes), count] {
+      for (int i = 0; i < count; ++i) {
+        auto* b = static_cast<uint8_t*>(std::calloc(size, 1));
+        if (!b) break;
+        // A write on each page has the kernel hand it over now; it stays zero.
+        volatile uint8_t* touch = b;
+        for (size_t at = 0; at < size; at += 4096) touch[at] = 0;
+        r.blocks.push_back(b);
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread to spare: the bitmaps are made as ever.
+  }
 }
 
 Bitmap* CreateCompatibleBitmap(int width, int height) {

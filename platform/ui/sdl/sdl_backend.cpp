@@ -357,6 +357,12 @@ public:
             m_canvasStale = true;
             return;
         }
+        if (m_software && !UiOverGame()) {
+            // Scaled, the whole game goes again: pieces scaled apart would not meet.
+            ComposeScaledGame();
+            PresentRenderer();
+            return;
+        }
         if (m_canvasStale || !m_canvas) {
             Render();
             return;
@@ -475,6 +481,12 @@ private:
     // the window's picture, or a read-back.
     SDL_Texture* Canvas();
     void ShowCanvas();
+    // Whether a menu or a dialog is shown over the game (the strip is beside it).
+    bool UiOverGame() { return m_menuOpen || !VisibleDialogs().empty(); }
+    // Where the client area lies in the window (letterboxed in full screen).
+    SDL_Rect ClientOnWindow();
+    // Full screen with no UI: the game texture scaled straight into the window.
+    void ComposeScaledGame();
     void PresentRenderer();  // marks the first present in the start-up trace
     void EnsureFont();
     bool MapFontFile();  // the CJK face's file mapped into m_fontData
@@ -962,18 +974,23 @@ void SdlBackend::Render() {
     if (!labelsLater) EnsureFont();
 
     WindowPixels();  // the window's size now, before the canvas becomes the target
-    // Shown 1:1 by the software renderer, the frame is composed straight in the
-    // window's picture; a scaled one on the canvas first.
-    const bool direct = m_software && !s.displayChanged;
+    // The software renderer composes straight in the window's picture: shown 1:1, or
+    // scaled while no UI lies over the game. A scaled UI is composed on the canvas.
+    const bool direct = m_software && (!s.displayChanged || !UiOverGame());
     if (!direct && !Canvas()) {
         m_inFrame = false;
         return;
     }
-    SDL_SetRenderTarget(m_ren, direct ? nullptr : m_canvas);
-    SDL_SetRenderDrawColor(m_ren, 240, 240, 240, 255);
-    SDL_RenderClear(m_ren);
-    SDL_Rect gameDst{0, strip, m_clientW, m_clientH};
-    SDL_RenderCopy(m_ren, m_game, nullptr, &gameDst);
+    const bool scaledGameOnly = direct && s.displayChanged;
+    if (scaledGameOnly) {
+        ComposeScaledGame();
+    } else {
+        SDL_SetRenderTarget(m_ren, direct ? nullptr : m_canvas);
+        SDL_SetRenderDrawColor(m_ren, 240, 240, 240, 255);
+        SDL_RenderClear(m_ren);
+        SDL_Rect gameDst{0, strip, m_clientW, m_clientH};
+        SDL_RenderCopy(m_ren, m_game, nullptr, &gameDst);
+    }
     if (labelsLater) {
         const ImVec4 bar = ImGui::GetStyleColorVec4(ImGuiCol_MenuBarBg);
         SDL_SetRenderDrawColor(m_ren, Uint8(bar.x * 255), Uint8(bar.y * 255), Uint8(bar.z * 255), 255);
@@ -1014,7 +1031,8 @@ void SdlBackend::Render() {
     m_menuOpen = ImGui::IsPopupOpen(nullptr, ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
     m_uiActive = ImGui::IsAnyItemActive();
     ImGui::Render();
-    ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+    // Scaled with no UI there is nothing to draw, and the window is not in canvas units.
+    if (!scaledGameOnly) ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
 
     m_canvasValid = true;
     m_canvasStale = false;
@@ -1035,19 +1053,34 @@ SDL_Texture* SdlBackend::Canvas() {
     return m_canvas;
 }
 
+SDL_Rect SdlBackend::ClientOnWindow() {
+    if (!S().displayChanged) return {0, StripHeight(), m_clientW, m_clientH};
+    const Point a = ClientToWindow({0, 0});
+    const Point b = ClientToWindow({m_clientW, m_clientH});
+    return {a.x, a.y, b.x - a.x, b.y - a.y};
+}
+
 void SdlBackend::ShowCanvas() {
     SDL_SetRenderTarget(m_ren, nullptr);
     const SDL_Rect src{0, 0, m_clientW, m_clientH + StripHeight()};
     SDL_Rect dst = src;
-    if (S().displayChanged) {
-        Point a = ClientToWindow({0, 0});
-        Point b = ClientToWindow({m_clientW, m_clientH});
-        dst = {a.x, a.y, b.x - a.x, b.y - a.y};
-    }
+    if (S().displayChanged) dst = ClientOnWindow();
     SDL_SetRenderDrawColor(m_ren, 0, 0, 0, 255);
     SDL_RenderClear(m_ren);
     SDL_RenderCopy(m_ren, m_canvas, &src, &dst);
     PresentRenderer();
+}
+
+void SdlBackend::ComposeScaledGame() {
+    SDL_SetRenderTarget(m_ren, nullptr);
+    const SDL_Rect dst = ClientOnWindow();
+    // Black bars where the picture does not reach.
+    const Size out = m_output;
+    if (dst.x > 0 || dst.y > 0 || dst.w < out.width || dst.h < out.height) {
+        SDL_SetRenderDrawColor(m_ren, 0, 0, 0, 255);
+        SDL_RenderClear(m_ren);
+    }
+    SDL_RenderCopy(m_ren, m_game, nullptr, &dst);
 }
 
 void SdlBackend::PresentRenderer() {
