@@ -73,6 +73,10 @@ int RunGuarded(const KRSTARTUP& settings, KRHINSTANCE hInstance, int nCmdShow) {
     }
     // Common controls: the dialog layer has its trackbars built in.
 
+    // The screen buffers' pages are readied while the data loads and the window is made
+    // (not before the window layer starts: its start may fork a helper, which a thread
+    // touching fresh memory slows down).
+    CGDIScreenManager::PrepareBuffers(kScreenWidth, kScreenHeight);
     KRPrepareWorkingDirectory(settings.lpszSaveFolder);
     platform::StartupMark("folder");
 
@@ -140,9 +144,6 @@ std::string KRPrepareWorkingDirectory(const char* lpszSaveFolder) {
 int KRWinMain(const KRSTARTUP& settings, KRHINSTANCE hInstance, int nCmdShow) {
     platform::StartupMark("main");
     krs::SetCurrentGame(settings.game);
-    // The screen buffers' pages are readied while the window layer starts, the data
-    // loads and the window is made.
-    CGDIScreenManager::PrepareBuffers(kScreenWidth, kScreenHeight);
     // Lets test runs of the programs keep clear of a game the user is running.
     if (const char* prefix = std::getenv("KRS_LOCK_PREFIX")) platform::InstanceLock::SetNamePrefix(prefix);
     ui::InitUi(ui::Backend::Auto);

@@ -124,6 +124,9 @@ std::shared_ptr<const Image> IconImage(MsgBoxIcon icon) {
     return img;
 }
 
+// The menu strip's background, also drawn while its labels wait for the face.
+const ImVec4 kStripColour(0.86f, 0.86f, 0.86f, 1.0f);
+
 class SdlBackend : public BackendImpl {
 public:
     ~SdlBackend() override {
@@ -187,24 +190,9 @@ public:
                 SDL_UnlockTexture(m_game);
             }
         }
-
-        IMGUI_CHECKVERSION();
-        m_imgui = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.LogFilename = nullptr;
-        ImGui::StyleColorsLight();
-        ImGuiStyle& st = ImGui::GetStyle();
-        st.FramePadding = ImVec2(6, 3);
-        st.DisplaySafeAreaPadding = ImVec2(0, 0);
-        st.WindowRounding = 0;
-        st.FrameBorderSize = 1;
-        st.WindowBorderSize = 1;
-        st.Colors[ImGuiCol_WindowBg] = ImVec4(0.93f, 0.93f, 0.93f, 1.0f);
-        ImGui_ImplSDL2_InitForSDLRenderer(m_win);
-        ImGui_ImplSDLRenderer_Init(m_ren);
-        // The CJK face is looked up when the UI first shows text (in full screen the
-        // strip is hidden, and the logo draws no UI at all).
+        // The UI layer starts with the first frame that shows UI (EnsureImGui), and the
+        // CJK face is looked up when the UI first shows text: in full screen the strip is
+        // hidden, and the logo draws no UI at all.
         m_fontLooked = false;
         for (ImWchar c = 0x20; c < 0x7F; ++c) m_glyphs.insert(c);
         m_fontDirty = true;
@@ -477,6 +465,9 @@ private:
         m_redraw = true;
     }
     void Render();
+    // The ImGui context and its SDL bindings, made for the first frame with UI (its
+    // start loads the pointer shapes, which the game's own frames do not need).
+    void EnsureImGui();
     // The canvas, made when first needed: a scaled window, a renderer that does not keep
     // the window's picture, or a read-back.
     SDL_Texture* Canvas();
@@ -959,19 +950,37 @@ void SdlBackend::DrawDialog(DialogHandle dlg, bool top) {
     if (!open) m_actions.push_back([dlg] { input::CloseBox(dlg); });
 }
 
+void SdlBackend::EnsureImGui() {
+    if (m_imgui) return;
+    IMGUI_CHECKVERSION();
+    m_imgui = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsLight();
+    ImGuiStyle& st = ImGui::GetStyle();
+    st.FramePadding = ImVec2(6, 3);
+    st.DisplaySafeAreaPadding = ImVec2(0, 0);
+    st.WindowRounding = 0;
+    st.FrameBorderSize = 1;
+    st.WindowBorderSize = 1;
+    st.Colors[ImGuiCol_WindowBg] = ImVec4(0.93f, 0.93f, 0.93f, 1.0f);
+    st.Colors[ImGuiCol_MenuBarBg] = kStripColour;
+    ImGui_ImplSDL2_InitForSDLRenderer(m_win);
+    ImGui_ImplSDLRenderer_Init(m_ren);
+}
+
 void SdlBackend::Render() {
-    if (!m_win || !m_imgui || m_inFrame) return;
+    if (!m_win || !m_ren || m_inFrame) return;
     m_inFrame = true;
     m_redraw = false;
     m_lastFrame = SDL_GetTicks();
-    ImGui::SetCurrentContext(m_imgui);
     State& s = S();
     int strip = StripHeight();
     // While the face is still being looked up and only the strip would show text, the
     // frame goes out with the bar bare and its labels follow once the face is there:
     // the window need not wait for fontconfig.
     const bool labelsLater = strip > 0 && m_fontLookup.joinable() && !m_fontFound && VisibleDialogs().empty();
-    if (!labelsLater) EnsureFont();
 
     WindowPixels();  // the window's size now, before the canvas becomes the target
     // The software renderer composes straight in the window's picture: shown 1:1, or
@@ -991,19 +1000,25 @@ void SdlBackend::Render() {
         SDL_Rect gameDst{0, strip, m_clientW, m_clientH};
         SDL_RenderCopy(m_ren, m_game, nullptr, &gameDst);
     }
-    if (labelsLater) {
-        const ImVec4 bar = ImGui::GetStyleColorVec4(ImGuiCol_MenuBarBg);
-        SDL_SetRenderDrawColor(m_ren, Uint8(bar.x * 255), Uint8(bar.y * 255), Uint8(bar.z * 255), 255);
-        const SDL_Rect stripRect{0, 0, m_clientW, strip};
-        SDL_RenderFillRect(m_ren, &stripRect);
+    // Full screen with no UI shown before has no UI layer to run yet.
+    if (labelsLater || (scaledGameOnly && !m_imgui)) {
+        if (labelsLater) {
+            SDL_SetRenderDrawColor(m_ren, Uint8(kStripColour.x * 255), Uint8(kStripColour.y * 255),
+                                   Uint8(kStripColour.z * 255), 255);
+            const SDL_Rect stripRect{0, 0, m_clientW, strip};
+            SDL_RenderFillRect(m_ren, &stripRect);
+            m_redraw = true;  // every frame looks again until the labels are drawn
+        }
         m_canvasValid = true;
         m_canvasStale = false;
         if (direct) PresentRenderer();
         else ShowCanvas();
         m_inFrame = false;
-        m_redraw = true;  // every frame looks again until the labels are drawn
         return;
     }
+    EnsureImGui();
+    ImGui::SetCurrentContext(m_imgui);
+    EnsureFont();
 
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui_ImplSDL2_NewFrame();
