@@ -13,7 +13,8 @@ cd "$root/Selvanor" || exit 1
 
 shot() { import -window root "$shots/$1.png"; }
 pixel() { convert "$shots/$1.png" -format "%[hex:p{$2,$3}]" info: | cut -c1-6; }
-fail() { echo "$1"; cat "$root/out.txt"; kill -9 $pid 2>/dev/null; exit 1; }
+# A failure keeps the screenshots to look at.
+fail() { echo "$1 (screenshots in $shots)"; cat "$root/out.txt"; kill -9 $pid 2>/dev/null; trap - EXIT; exit 1; }
 # differs SHOT_A SHOT_B WxH+X+Y: more than 300 pixels changed in that box
 differs() {
     convert "$shots/$1.png" -crop "$3" +repage "$root/a.png"
@@ -89,12 +90,14 @@ rc=$?
 to_title
 xdotool mousemove 230 438 click 1
 # Past the fade: the picture holds still, is not black, and has text where the title had none.
+# Still is judged above the message: the key-wait cursor after the text animates, and two
+# shots that catch different frames of it differ by more than the threshold.
 n=0
 shot before
 while :; do
     sleep 0.5
     shot story
-    if differs title story 600x60+20+370 && ! differs before story 640x480+0+0 &&
+    if differs title story 600x60+20+370 && ! differs before story 640x370+0+0 &&
        [ "$(pixel story 320 300)" != "000000" ]; then break; fi
     cp "$shots/story.png" "$shots/before.png"
     n=$((n + 1))
