@@ -474,8 +474,8 @@ private:
     void ShowCanvas();
     // Whether a menu or a dialog is shown over the game (the strip is beside it).
     bool UiOverGame() { return m_menuOpen || !VisibleDialogs().empty(); }
-    // Where the client area lies in the window (letterboxed in full screen).
-    SDL_Rect ClientOnWindow();
+    // Where the client area lies in the full-screen window, letterboxed.
+    SDL_Rect LetterboxRect();
     // Full screen with no UI: the game texture scaled straight into the window.
     void ComposeScaledGame();
     void PresentRenderer();  // marks the first present in the start-up trace
@@ -1068,8 +1068,7 @@ SDL_Texture* SdlBackend::Canvas() {
     return m_canvas;
 }
 
-SDL_Rect SdlBackend::ClientOnWindow() {
-    if (!S().displayChanged) return {0, StripHeight(), m_clientW, m_clientH};
+SDL_Rect SdlBackend::LetterboxRect() {
     const Point a = ClientToWindow({0, 0});
     const Point b = ClientToWindow({m_clientW, m_clientH});
     return {a.x, a.y, b.x - a.x, b.y - a.y};
@@ -1079,7 +1078,7 @@ void SdlBackend::ShowCanvas() {
     SDL_SetRenderTarget(m_ren, nullptr);
     const SDL_Rect src{0, 0, m_clientW, m_clientH + StripHeight()};
     SDL_Rect dst = src;
-    if (S().displayChanged) dst = ClientOnWindow();
+    if (S().displayChanged) dst = LetterboxRect();
     SDL_SetRenderDrawColor(m_ren, 0, 0, 0, 255);
     SDL_RenderClear(m_ren);
     SDL_RenderCopy(m_ren, m_canvas, &src, &dst);
@@ -1088,7 +1087,7 @@ void SdlBackend::ShowCanvas() {
 
 void SdlBackend::ComposeScaledGame() {
     SDL_SetRenderTarget(m_ren, nullptr);
-    const SDL_Rect dst = ClientOnWindow();
+    const SDL_Rect dst = LetterboxRect();
     // Black bars where the picture does not reach.
     const Size out = m_output;
     if (dst.x > 0 || dst.y > 0 || dst.w < out.width || dst.h < out.height) {
